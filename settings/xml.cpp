@@ -1,0 +1,75 @@
+#include "settings/xml.h"
+
+#include <strings.h>
+
+#include <sstream>
+
+#include "platform/replacing_file.h"
+
+namespace trv {
+
+bool CXML::Load(const std::string& path) {
+    root_ = XmlNode();
+    const pugi::xml_parse_result result =
+        document_.load_file(path.c_str(), pugi::parse_default, pugi::encoding_auto);
+    if (result.status == pugi::status_no_document_element) {
+        document_.reset();
+        return true;
+    }
+    if (!result) {
+        document_.reset();
+        return false;
+    }
+    root_ = document_.document_element();
+    return true;
+}
+
+bool CXML::Save(const std::string& path) const {
+    std::ostringstream out;
+    document_.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return WriteFileReplacing(path, out.str());
+}
+
+XmlNode CXML::FindChild(XmlNode parent, const std::string& name, int n) const {
+    if (!parent || n < 0) return XmlNode();
+    int count = 0;
+    for (XmlNode child : parent.children()) {
+        if (child.type() != pugi::node_element) continue;
+        if (strcasecmp(child.name(), name.c_str()) != 0) continue;
+        if (count++ == n) return child;
+    }
+    return XmlNode();
+}
+
+int CXML::CountResourceElements(XmlNode parent) const {
+    int count = 0;
+    for (XmlNode child : parent.children())
+        if (child.type() == pugi::node_element && strcasecmp(child.name(), "resource") == 0) ++count;
+    return count;
+}
+
+std::string CXML::GetNodeName(XmlNode node) const { return node.name(); }
+
+std::string CXML::GetText(XmlNode node) const {
+    if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) return node.value();
+    std::string text;
+    for (XmlNode child : node.children()) {
+        if (child.type() == pugi::node_comment || child.type() == pugi::node_pi) continue;
+        text += GetText(child);
+    }
+    return text;
+}
+
+void CXML::SetText(XmlNode element, const std::string& text) {
+    while (element.first_child()) element.remove_child(element.first_child());
+    element.append_child(pugi::node_pcdata).set_value(text.c_str());
+}
+
+XmlNode CXML::CreateElement(XmlNode parent, const std::string& name) {
+    if (parent) return parent.append_child(name.c_str());
+    if (document_.document_element()) return XmlNode();
+    root_ = document_.append_child(name.c_str());
+    return root_;
+}
+
+}  // namespace trv

@@ -8,15 +8,26 @@
 
 namespace trv {
 
+namespace {
+
+// Parsed as a fragment, pugixml keeps what lies outside the document element; a well-formed
+// document has nothing there but comments and processing instructions, and one element at most.
+bool IsWellFormedDocument(const pugi::xml_document& document) {
+    int elements = 0;
+    for (XmlNode child : document.children()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) return false;
+        if (child.type() == pugi::node_element && ++elements > 1) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool CXML::Load(const std::string& path) {
     root_ = XmlNode();
-    const pugi::xml_parse_result result =
-        document_.load_file(path.c_str(), pugi::parse_default, pugi::encoding_auto);
-    if (result.status == pugi::status_no_document_element) {
-        document_.reset();
-        return true;
-    }
-    if (!result) {
+    const pugi::xml_parse_result result = document_.load_file(
+        path.c_str(), pugi::parse_default | pugi::parse_fragment, pugi::encoding_auto);
+    if (!result || !IsWellFormedDocument(document_)) {
         document_.reset();
         return false;
     }

@@ -61,6 +61,11 @@ CChanelData CChanelData::FromDeviceRecord(const SIndividualArchiveParameters& r)
     return c;
 }
 
+bool CCurrentChannelData::operator==(const CCurrentChannelData& o) const {
+    return meter_range == o.meter_range && filter == o.filter && min_phisical == o.min_phisical &&
+           max_phisical == o.max_phisical;
+}
+
 SCurrentChannelArchiveParameters CCurrentChannelData::ToDeviceRecord() const {
     return {static_cast<std::uint32_t>(meter_range), filter, min_phisical, max_phisical};
 }

@@ -53,7 +53,7 @@ public:
     float min_phisical = 0.0f;
     float max_phisical = 100.0f;
 
-    bool operator==(const CCurrentChannelData&) const = default;
+    bool operator==(const CCurrentChannelData& other) const;
 
     SCurrentChannelArchiveParameters ToDeviceRecord() const;
     static CCurrentChannelData FromDeviceRecord(const SCurrentChannelArchiveParameters& record);

@@ -386,14 +386,16 @@ static_assert(IdsUnique(), "each built-in text number may be used once");
 std::span<const SBuiltinText> GetBuiltinTexts() { return kTexts; }
 
 std::string_view GetBuiltinText(std::uint16_t id) {
-    const auto it = std::lower_bound(kById.begin(), kById.end(), id,
-                                     [](const SBuiltinText* e, std::uint16_t n) { return e->id < n; });
+    const auto it =
+        std::lower_bound(kById.begin(), kById.end(), id,
+                         [](const SBuiltinText* e, std::uint16_t n) { return e->id < n; });
     return it != kById.end() && (*it)->id == id ? (*it)->text : std::string_view();
 }
 
 const SBuiltinText* FindBuiltinText(std::string_view key) {
-    const auto it = std::lower_bound(kTexts.begin(), kTexts.end(), key,
-                                     [](const SBuiltinText& e, std::string_view k) { return e.key < k; });
+    const auto it =
+        std::lower_bound(kTexts.begin(), kTexts.end(), key,
+                         [](const SBuiltinText& e, std::string_view k) { return e.key < k; });
     return it != kTexts.end() && it->key == key ? &*it : nullptr;
 }
 

@@ -36,7 +36,8 @@ std::vector<std::string> ListLanguageFiles(const std::string& folder) {
     for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
         std::string name = it->path().filename().string();
         std::error_code typeError;
-        if (EndsWithXmlExtension(name) && it->is_regular_file(typeError)) names.push_back(std::move(name));
+        if (EndsWithXmlExtension(name) && it->is_regular_file(typeError))
+            names.push_back(std::move(name));
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -71,9 +72,11 @@ std::string CLocalization::LanguageFolder() {
     const std::string exeFolder = GetExeFolder();
     if (exeFolder.empty()) return {};
     const fs::path beside = fs::path(exeFolder) / "Localization";
-    const fs::path installed = (fs::path(exeFolder) / "../share/trv340/Localization").lexically_normal();
+    const fs::path installed =
+        (fs::path(exeFolder) / "../share/trv340/Localization").lexically_normal();
     std::error_code error;
-    if (!fs::is_directory(beside, error) && fs::is_directory(installed, error)) return installed.string();
+    if (!fs::is_directory(beside, error) && fs::is_directory(installed, error))
+        return installed.string();
     return beside.string();
 }
 

@@ -12,12 +12,12 @@ constexpr std::size_t kMaxDigits = 3;  // width and precision stay below 1000
 
 // One placeholder as read from the text.
 struct SPlaceholder {
-    std::size_t end = 0;       // index just after the placeholder (or after what was read)
+    std::size_t end = 0;          // index just after the placeholder (or after what was read)
     bool literalPercent = false;  // "%%"
     bool valid = false;
     std::string flags;
     std::string width;
-    std::string precision;     // digits after ".", "0" for a bare "."
+    std::string precision;        // digits after ".", "0" for a bare "."
     bool hasPrecision = false;
     char conversion = 0;
 };

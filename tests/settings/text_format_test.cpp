@@ -12,14 +12,16 @@ namespace {
 TEST(TextFormatTest, FillsPlaceholdersLikePrintf) {
     const std::string name = "ARCH_01.CSV";
     EXPECT_EQ(FormatText("Чтение канала %d", 5), "Чтение канала 5");
-    EXPECT_EQ(FormatText("Файл \"%s\" уже существует.", name), "Файл \"ARCH_01.CSV\" уже существует.");
+    EXPECT_EQ(FormatText("Файл \"%s\" уже существует.", name),
+              "Файл \"ARCH_01.CSV\" уже существует.");
     EXPECT_EQ(FormatText("%s: %u\r\n%s: %u (%.2f%%)", "Пакетов", 200u, "Ошибок", 3u, 1.5),
               "Пакетов: 200\r\nОшибок: 3 (1.50%)");
     EXPECT_EQ(FormatText("%02d|%5s|%-5s|%+d|%x|%X|%o|%c", 7, "ab", "ab", 3, 255, 255, 8, 'A'),
               "07|   ab|ab   |+3|ff|FF|10|A");
     EXPECT_EQ(FormatText("%f (%.2d.%.2d.%.2d %.2d:%.2d:%.2d)", 1.5, 1, 2, 2016, 3, 4, 5),
               "1.500000 (01.02.2016 03:04:05)");
-    EXPECT_EQ(FormatText("%s; RMS=%.3f Value=%.3f", "ОК", 0.1234, 4.0), "ОК; RMS=0.123 Value=4.000");
+    EXPECT_EQ(FormatText("%s; RMS=%.3f Value=%.3f", "ОК", 0.1234, 4.0),
+              "ОК; RMS=0.123 Value=4.000");
     EXPECT_EQ(FormatText("no placeholders"), "no placeholders");
     EXPECT_EQ(FormatText("%lld %lu %hd %ls", LLONG_MIN, ULONG_MAX, 2, "w"),
               std::to_string(LLONG_MIN) + " " + std::to_string(ULONG_MAX) + " 2 w");
@@ -67,7 +69,8 @@ TEST(TextFormatTest, TextPrecisionNeverSplitsACharacter) {
 }
 
 TEST(TextFormatTest, NumbersOfEveryWidthKeepTheirValue) {
-    EXPECT_EQ(FormatText("%d %d", static_cast<short>(-5), static_cast<unsigned char>(200)), "-5 200");
+    EXPECT_EQ(FormatText("%d %d", static_cast<short>(-5), static_cast<unsigned char>(200)),
+              "-5 200");
     EXPECT_EQ(FormatText("%d", ULLONG_MAX), std::to_string(ULLONG_MAX));  // never negative
     EXPECT_EQ(FormatText("%u", 4000000000u), "4000000000");
     EXPECT_EQ(FormatText("%s", 2.5), "2.5");
@@ -76,7 +79,8 @@ TEST(TextFormatTest, NumbersOfEveryWidthKeepTheirValue) {
 
 TEST(TextFormatTest, ListsPlaceholdersAsWritten) {
     using List = std::vector<std::string>;
-    EXPECT_EQ(ListPlaceholders("%s: %u\r\n%s: %u (%.2f%%)"), (List{"%s", "%u", "%s", "%u", "%.2f"}));
+    EXPECT_EQ(ListPlaceholders("%s: %u\r\n%s: %u (%.2f%%)"),
+              (List{"%s", "%u", "%s", "%u", "%.2f"}));
     EXPECT_EQ(ListPlaceholders("Диапазон %d"), (List{"%d"}));
     EXPECT_EQ(ListPlaceholders("none, 100%% sure"), List{});
     EXPECT_EQ(ListPlaceholders("%02d %-5s %1$s %"), (List{"%02d", "%-5s", "%1$", "%"}));

@@ -1,0 +1,238 @@
+#include "operations/copy_files_folders_operation.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "operations/local_target_file.h"
+#include "platform/paths.h"
+
+namespace trv {
+namespace {
+
+// A card tree deeper than this is not followed: a device that lists a folder inside itself must
+// not make the scan endless.
+constexpr int kMaxCardDepth = 32;
+
+std::string JoinLocal(const std::string& folder, const std::string& name) {
+    if (folder.empty() || folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
+std::string JoinCard(const std::string& folder, const std::string& name) {
+    if (folder.empty() || folder.back() == '\\') return folder + name;
+    return folder + "\\" + name;
+}
+
+bool EndsWith(std::string_view text, std::string_view tail) {
+    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+std::string PercentText(unsigned percent) {
+    char text[16];
+    std::snprintf(text, sizeof text, " %u%%", percent);
+    return text;
+}
+
+}  // namespace
+
+CCopyFilesFoldersOperation::CCopyFilesFoldersOperation(ICardFiles& card, SFileFolderList source)
+    : card_(card), source_(std::move(source)) {}
+
+bool CCopyFilesFoldersOperation::IsSafeCardName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+void CCopyFilesFoldersOperation::Report(const std::string& text) {
+    if (console) console->Write(text);
+}
+
+std::vector<CFileFolderInfo> CCopyFilesFoldersOperation::ListCardFolder(const std::string& cardFolder) {
+    std::vector<CFileFolderInfo> list;
+    for (const SFileInfo& entry : card_.ListFolder(JoinCard(cardFolder, "*.*"), StopEvent())) {
+        CFileFolderInfo info;
+        info.kind = entry.IsDirectory() ? CFileFolderInfo::kFolder : CFileFolderInfo::kFile;
+        info.fullPath = JoinCard(cardFolder, entry.name);
+        info.card = entry;
+        list.push_back(std::move(info));
+    }
+    return list;
+}
+
+bool CCopyFilesFoldersOperation::Run(CEvent* stopEvent) {
+    Start(stopEvent);
+    state_ = EState::Started;
+    items_.clear();
+    progress_.Reset();
+    summary_ = SCopySummary();
+    cancelled_ = false;
+    if (source_.entries.empty()) source_.entries = ListCardFolder(source_.cardFolder);
+
+    state_ = EState::Scanning;
+    bool foundFile = false;
+    if (!Scan(source_.entries, source_.localFolder, source_.cardFolder, foundFile, 0)) {
+        state_ = EState::Finished;
+        return false;
+    }
+    summary_.filesFound = static_cast<unsigned>(items_.size());
+    if (onTotals) onTotals(progress_.Snapshot());
+
+    state_ = EState::Copying;
+    const bool result = Copy();
+    state_ = EState::Finished;
+    return result;
+}
+
+bool CCopyFilesFoldersOperation::TakesFile(std::string_view name) const {
+    switch (filter) {
+        case ECopyFilter::Csv: return name.size() < 4 || EndsWith(name, ".csv");
+        case ECopyFilter::Zip: return name.size() < 4 || EndsWith(name, ".zip");
+        case ECopyFilter::All:
+        case ECopyFilter::AllWithFolders: return true;
+    }
+    return true;
+}
+
+bool CCopyFilesFoldersOperation::Scan(const std::vector<CFileFolderInfo>& list,
+                                      const std::string& localFolder, const std::string& cardFolder,
+                                      bool& foundFile, int depth) {
+    if (IsStopped()) return false;
+    std::vector<const CFileFolderInfo*> subfolders;
+    for (const CFileFolderInfo& entry : list) {
+        const std::string& name = entry.card.name;
+        if (entry.kind == CFileFolderInfo::kParent || name == "..") continue;
+        if (!IsSafeCardName(name)) {
+            ++summary_.unsafeNames;
+            Report("'" + JoinCard(cardFolder, name) + "': not copied, the name cannot be used on this computer\n");
+            continue;
+        }
+        if (entry.kind == CFileFolderInfo::kFolder) {
+            subfolders.push_back(&entry);
+        } else {
+            if (!TakesFile(name)) continue;
+            foundFile = true;
+            items_.push_back({entry.card, localFolder, cardFolder});
+            progress_.AddTotal(entry.card.size);
+        }
+        if (IsStopped()) return false;
+    }
+    for (const CFileFolderInfo* folder : subfolders) {
+        const std::string localSub = JoinLocal(localFolder, folder->card.name);
+        const std::string cardSub = JoinCard(cardFolder, folder->card.name) + "\\";
+        if (depth + 1 >= kMaxCardDepth) {
+            ++summary_.unsafeNames;
+            Report("'" + cardSub + "': not copied, the card's folders nest too deep\n");
+            continue;
+        }
+        const std::vector<CFileFolderInfo> subList = ListCardFolder(cardSub);
+        if (IsStopped()) return false;
+        bool subFound = false;
+        if (!Scan(subList, localSub, cardSub, subFound, depth + 1)) return false;
+        if (subFound || filter == ECopyFilter::AllWithFolders) {
+            foundFile = foundFile || subFound;
+            CreateFolderPath(localSub);
+        }
+    }
+    return true;
+}
+
+bool CCopyFilesFoldersOperation::Copy() {
+    for (const SCopyItem& item : items_) {
+        if (IsStopped()) return false;
+        CopyItem(item);
+        if (cancelled_) break;
+    }
+    return !IsStopped();
+}
+
+void CCopyFilesFoldersOperation::CopyItem(const SCopyItem& item) {
+    const std::string& name = item.entry.name;
+    const std::string localPath = JoinLocal(item.localFolder, name);
+    const std::string cardPath = JoinCard(item.cardFolder, name);
+    const std::uint64_t cardSize = item.entry.size;
+    progress_.BeginFile(name, cardSize);
+
+    bool rewrite = false;
+    if (!appendAll) {
+        if (rewriteAll) {
+            rewrite = true;
+        } else if (access(localPath.c_str(), F_OK) == 0) {
+            const EExistingFile answer =
+                skipAll || !askExistingFile ? EExistingFile::Skip : askExistingFile(localPath);
+            if (answer == EExistingFile::Cancel) { cancelled_ = true; return; }
+            if (answer == EExistingFile::Skip) {
+                ++summary_.filesSkipped;
+                progress_.AddDone(cardSize);
+                return;
+            }
+            rewrite = answer == EExistingFile::Rewrite;
+        }
+    }
+
+    CLocalTargetFile local;
+    if (!local.Open(localPath)) {
+        ++summary_.filesLocalError;
+        progress_.AddDone(cardSize);
+        Report(name + " skipped due to local access error\n");
+        return;
+    }
+    const std::uint64_t localSize = local.Size().value_or(0);
+    if (!rewrite && localSize == cardSize) {
+        ++summary_.filesComplete;
+        progress_.AddDone(cardSize);
+        progress_.SetFileDone(cardSize);
+        Report(name + " 100%\n");
+        return;
+    }
+    std::uint64_t offset = 0;
+    if (!rewrite && localSize < cardSize && localSize > 0) {
+        // The tail is appended only to the file it belongs to: the card bytes before the local end
+        // must be the local ones, otherwise the card file was replaced.
+        const std::size_t overlap = static_cast<std::size_t>(std::min<std::uint64_t>(localSize, kCardChunkSize));
+        const auto cardBytes = card_.ReadChunk(cardPath, static_cast<std::uint32_t>(localSize - overlap), StopEvent());
+        if (!cardBytes) {
+            if (IsStopped()) return;
+            ++summary_.filesIncomplete;
+            progress_.AddDone(cardSize);
+            Report(name + " not read: the device did not answer\n");
+            return;
+        }
+        const auto localBytes = local.ReadAt(localSize - overlap, overlap);
+        const bool same = localBytes && cardBytes->size() >= overlap &&
+                          std::equal(localBytes->begin(), localBytes->end(), cardBytes->begin());
+        if (same) offset = localSize;
+    }
+    if (offset == 0 ? !local.Truncate() : !local.SeekToEnd()) {
+        ++summary_.filesLocalError;
+        progress_.AddDone(cardSize);
+        Report(name + " skipped due to local access error\n");
+        return;
+    }
+    progress_.AddDone(offset);
+    progress_.SetFileDone(offset);
+
+    const std::string startText = PercentText(FilePercent(offset, cardSize));
+    if (console) {
+        console->Write(name + startText + std::string(startText.size(), '\b'));
+        console->TransferBegin();
+    }
+    const SCardReadOutcome outcome = card_.ReadFileInto(
+        cardPath, offset, item.entry, local.Fd(),
+        [this](std::uint64_t bytes) {
+            progress_.AddFileDone(bytes);
+            progress_.AddDone(bytes);
+        },
+        StopEvent());
+    summary_.bytesCopied += outcome.bytesWritten;
+    if (console) {
+        console->TransferEnd();
+        console->Write(PercentText(FilePercent(progress_.FileDone(), cardSize)) + "\n");
+    }
+    if (outcome.complete) ++summary_.filesComplete;
+    else if (outcome.localError) ++summary_.filesLocalError;
+    else if (!IsStopped()) ++summary_.filesIncomplete;
+}
+
+}  // namespace trv

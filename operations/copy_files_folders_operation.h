@@ -1,0 +1,129 @@
+#pragma once
+// CCopyFilesFoldersOperation: copies card files and folders into a local folder. It is the
+// memory-card synchronization as well as the file manager's copy.
+//
+// The run lists the card (the whole card when the source has no entries), mirrors its folder
+// tree below the local folder and copies every file by the size rule: a local file as long as
+// the card file is complete; a shorter one is the beginning of a card file that grew and is
+// continued from its end; a longer one is a different file and is copied anew. Before a shorter
+// file is continued, the card bytes just before its end are compared with the local ones: a card
+// file that was replaced by another one is copied anew instead of being appended to.
+//
+// Names from the card never leave the local folder: an entry named ".", "..", or holding "/",
+// "\" or a NUL byte is reported and passed over.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "operations/card_files.h"
+#include "operations/copy_progress.h"
+#include "operations/long_run_operation.h"
+#include "protocol/records/device_records.h"
+
+namespace trv {
+
+// One card or PC entry.
+struct CFileFolderInfo {
+    enum Kind { kParent = 0, kFile = 1, kFolder = 2 };
+    int kind = kFile;
+    std::string fullPath;  // card paths with "\"
+    SFileInfo card;
+    std::uint64_t sortKey = 0;
+};
+
+struct SFileFolderList {
+    std::vector<CFileFolderInfo> entries;  // empty: the whole card
+    std::string localFolder;
+    std::string cardFolder = "\\";
+};
+
+// Which files a copy takes.
+enum class ECopyFilter : std::uint32_t {
+    All = 0,             // only folders that receive a file are created
+    Csv = 1,             // names ending in ".csv" (letter case counts)
+    Zip = 2,             // names ending in ".zip"
+    AllWithFolders = 3,  // every folder is created, even an empty one
+};
+
+// The console of a command-line run: the per-file lines, and the span of each file's read, during
+// which the console's own timer rewrites the percentage in place.
+class ICopyConsole {
+public:
+    virtual ~ICopyConsole() = default;
+    virtual void Write(std::string_view text) = 0;
+    virtual void TransferBegin() = 0;
+    // Returns only when the console has stopped rewriting the percentage.
+    virtual void TransferEnd() = 0;
+};
+
+// What became of the files of one run, for the exit status and the closing report.
+struct SCopySummary {
+    unsigned filesFound = 0;
+    unsigned filesComplete = 0;     // complete at the end of the run (copied or already complete)
+    unsigned filesIncomplete = 0;   // the device did not give the whole file
+    unsigned filesLocalError = 0;   // the local file could not be opened or written
+    unsigned filesSkipped = 0;      // skipped by an answer or option
+    unsigned unsafeNames = 0;       // card entries whose names cannot become local paths
+    std::uint64_t bytesCopied = 0;  // bytes read from the card in this run
+    bool AllComplete() const {
+        return filesIncomplete == 0 && filesLocalError == 0 && unsafeNames == 0;
+    }
+};
+
+class CCopyFilesFoldersOperation : public CLongRunOperation {
+public:
+    enum class EState { Idle = 0, Started = 1, Scanning = 2, Copying = 3, Finished = 4 };
+    enum class EExistingFile { Append, Rewrite, Skip, Cancel };
+
+    CCopyFilesFoldersOperation(ICardFiles& card, SFileFolderList source);
+
+    // Options; the synchronization sets appendAll and skipOnLocalError.
+    bool appendAll = false;
+    bool rewriteAll = false;
+    bool skipAll = false;
+    bool skipOnLocalError = true;
+    ECopyFilter filter = ECopyFilter::AllWithFolders;
+    // Asked for an existing local file when no "all" option decides; without it the file is skipped.
+    std::function<EExistingFile(const std::string& localPath)> askExistingFile;
+    // Called once when the scan is over (totals known).
+    std::function<void(const SCopyProgress&)> onTotals;
+    // The console of a command-line run; null in the window.
+    ICopyConsole* console = nullptr;
+
+    bool Run(CEvent* stopEvent) override;
+
+    EState State() const { return state_; }
+    const CCopyProgress& Progress() const { return progress_; }
+    const SCopySummary& Summary() const { return summary_; }
+
+    // Whether a card entry's name may become part of a local path.
+    static bool IsSafeCardName(std::string_view name);
+
+private:
+    struct SCopyItem {
+        SFileInfo entry;
+        std::string localFolder;
+        std::string cardFolder;
+    };
+
+    bool Scan(const std::vector<CFileFolderInfo>& list, const std::string& localFolder,
+              const std::string& cardFolder, bool& foundFile, int depth);
+    bool TakesFile(std::string_view name) const;
+    bool Copy();
+    void CopyItem(const SCopyItem& item);
+    std::vector<CFileFolderInfo> ListCardFolder(const std::string& cardFolder);
+    void Report(const std::string& text);
+
+    ICardFiles& card_;
+    SFileFolderList source_;
+    std::atomic<EState> state_{EState::Idle};
+    CCopyProgress progress_;
+    std::vector<SCopyItem> items_;
+    SCopySummary summary_;
+    bool cancelled_ = false;
+};
+
+}  // namespace trv

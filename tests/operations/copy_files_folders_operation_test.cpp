@@ -1,0 +1,291 @@
+#include "operations/copy_files_folders_operation.h"
+
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "fake_card.h"
+
+namespace trv {
+namespace {
+namespace fs = std::filesystem;
+using test::CFakeCard;
+
+std::string Bytes(std::size_t n, char seed) {
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>(seed + i * 7 % 251);
+    return s;
+}
+
+class RecordingConsole : public ICopyConsole {
+public:
+    void Write(std::string_view text) override { text_ += text; }
+    void TransferBegin() override { ++begins_; }
+    void TransferEnd() override { ++ends_; }
+    std::string text_;
+    int begins_ = 0, ends_ = 0;
+};
+
+class CardCopyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("trv-copy-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // One synchronization run as the scheduler makes it.
+    SCopySummary Sync(ECopyFilter filter = ECopyFilter::All, CEvent* stop = nullptr, bool* result = nullptr) {
+        SFileFolderList source;
+        source.localFolder = dir_.string();
+        CCopyFilesFoldersOperation op(card_, source);
+        op.appendAll = true;
+        op.skipOnLocalError = true;
+        op.filter = filter;
+        op.console = &console_;
+        const bool ok = op.Run(stop);
+        if (result) *result = ok;
+        EXPECT_EQ(op.State(), CCopyFilesFoldersOperation::EState::Finished);
+        return op.Summary();
+    }
+    std::string Local(const std::string& relative) const {
+        std::ifstream in(dir_ / relative, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    void WriteLocal(const std::string& relative, const std::string& content) {
+        fs::create_directories((dir_ / relative).parent_path());
+        std::ofstream(dir_ / relative, std::ios::binary) << content;
+    }
+
+    fs::path dir_;
+    CFakeCard card_;
+    RecordingConsole console_;
+};
+
+TEST_F(CardCopyTest, FirstRunCopiesEverythingAndSecondRunNothing) {
+    card_.PutFile("\\2026-11-01.csv", Bytes(1000, 'a'));
+    card_.PutFile("\\ARCH\\2026-10\\2026-10-31.csv", Bytes(246, 'b'));
+    card_.PutFile("\\ARCH\\2026-10\\old.zip", Bytes(247, 'c'));
+    card_.PutFile("\\empty.csv", "");
+    const SCopySummary first = Sync();
+    EXPECT_TRUE(first.AllComplete());
+    EXPECT_EQ(first.filesFound, 4u);
+    EXPECT_EQ(first.filesComplete, 4u);
+    EXPECT_EQ(Local("2026-11-01.csv"), Bytes(1000, 'a'));
+    EXPECT_EQ(Local("ARCH/2026-10/2026-10-31.csv"), Bytes(246, 'b'));
+    EXPECT_EQ(Local("ARCH/2026-10/old.zip"), Bytes(247, 'c'));
+    EXPECT_TRUE(fs::exists(dir_ / "empty.csv"));
+    EXPECT_EQ(first.bytesCopied, 1000u + 246 + 247);
+
+    const auto readsBefore = card_.reads.size();
+    const SCopySummary second = Sync();
+    EXPECT_TRUE(second.AllComplete());
+    EXPECT_EQ(second.filesComplete, 4u);
+    EXPECT_EQ(second.bytesCopied, 0u);
+    EXPECT_EQ(card_.reads.size(), readsBefore) << "an unchanged card reads no file";
+    EXPECT_NE(console_.text_.find("2026-11-01.csv 100%\n"), std::string::npos);
+}
+
+TEST_F(CardCopyTest, GrownFileIsContinuedFromTheOldLocalSize) {
+    const std::string day = Bytes(700, 'd');
+    card_.PutFile("\\day.csv", day.substr(0, 500));
+    Sync();
+    card_.PutFile("\\day.csv", day);
+    const std::uint64_t before = card_.bytesRead;
+    const SCopySummary s = Sync();
+    EXPECT_TRUE(s.AllComplete());
+    EXPECT_EQ(card_.bytesRead - before, 200u) << "exactly the new bytes move";
+    EXPECT_EQ(card_.reads.back(), "\\day.csv@500");
+    EXPECT_EQ(Local("day.csv"), day);
+}
+
+TEST_F(CardCopyTest, LongerLocalFileIsCopiedAnew) {
+    WriteLocal("f.csv", Bytes(900, 'x'));
+    card_.PutFile("\\f.csv", Bytes(300, 'y'));
+    EXPECT_TRUE(Sync().AllComplete());
+    EXPECT_EQ(Local("f.csv"), Bytes(300, 'y'));
+    EXPECT_EQ(card_.reads.back(), "\\f.csv@0");
+}
+
+TEST_F(CardCopyTest, ReplacedCardFileOfLargerSizeIsNotAppendedTo) {
+    card_.PutFile("\\log.csv", Bytes(400, 'p'));
+    Sync();
+    card_.PutFile("\\log.csv", Bytes(900, 'q'));  // another file under the same name
+    EXPECT_TRUE(Sync().AllComplete());
+    EXPECT_EQ(Local("log.csv"), Bytes(900, 'q'));
+    EXPECT_EQ(card_.reads.back(), "\\log.csv@0");
+}
+
+TEST_F(CardCopyTest, UnverifiableTailLeavesTheLocalFileAsItWas) {
+    card_.PutFile("\\log.csv", Bytes(400, 'p'));
+    Sync();
+    card_.PutFile("\\log.csv", Bytes(800, 'p'));
+    card_.chunkReadsFail = true;
+    const SCopySummary s = Sync();
+    EXPECT_EQ(s.filesIncomplete, 1u);
+    EXPECT_EQ(Local("log.csv"), Bytes(400, 'p'));
+}
+
+TEST_F(CardCopyTest, InterruptedReadIsResumedToAnIdenticalFile) {
+    const std::string big = Bytes(10000, 'm');
+    card_.PutFile("\\big.csv", big);
+    card_.failAfterBytes = 246 * 7;
+    const SCopySummary first = Sync();
+    EXPECT_EQ(first.filesIncomplete, 1u);
+    EXPECT_FALSE(first.AllComplete());
+    EXPECT_EQ(Local("big.csv"), big.substr(0, 246 * 7)) << "only whole chunks that arrived";
+    card_.failAfterBytes = UINT64_MAX;
+    EXPECT_TRUE(Sync().AllComplete());
+    EXPECT_EQ(Local("big.csv"), big);
+}
+
+struct FilterCase {
+    ECopyFilter filter;
+    std::vector<std::string> taken;
+};
+
+TEST_F(CardCopyTest, FiltersAndTheFoldersTheyCreate) {
+    const FilterCase cases[] = {
+        {ECopyFilter::All, {"A.csv", "A.CSV", "data.txt", "ab", "x.zip", "only/n.txt"}},
+        {ECopyFilter::Csv, {"A.csv", "ab"}},
+        {ECopyFilter::Zip, {"ab", "x.zip"}},
+        {ECopyFilter::AllWithFolders, {"A.csv", "A.CSV", "data.txt", "ab", "x.zip", "only/n.txt"}},
+    };
+    for (const auto& c : cases) {
+        CFakeCard card;
+        for (const char* name : {"A.csv", "A.CSV", "data.txt", "ab", "x.zip"}) card.PutFile(std::string("\\") + name, "1");
+        card.PutFile("\\only\\n.txt", "2");
+        card.PutFolder("\\empty");
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        card_ = card;
+        Sync(c.filter);
+        for (const auto& name : c.taken) EXPECT_TRUE(fs::exists(dir_ / name)) << name;
+        std::size_t files = 0;
+        for (const auto& e : fs::recursive_directory_iterator(dir_)) files += e.is_regular_file();
+        EXPECT_EQ(files, c.taken.size());
+        const bool allFolders = c.filter == ECopyFilter::AllWithFolders;
+        EXPECT_EQ(fs::exists(dir_ / "empty"), allFolders) << "folders without a taken file";
+        EXPECT_EQ(fs::exists(dir_ / "only"), allFolders || c.filter == ECopyFilter::All);
+    }
+}
+
+TEST_F(CardCopyTest, DeeperFolderNeedsItsParentEvenWithoutDirectFiles) {
+    card_.PutFile("\\A\\B\\F.CSV", "x");
+    card_.PutFile("\\A\\note.txt", "y");
+    Sync(ECopyFilter::All);
+    EXPECT_EQ(Local("A/B/F.CSV"), "x");
+}
+
+TEST_F(CardCopyTest, NamesThatWouldLeaveTheFolderAreNeverUsed) {
+    card_.PutFile("\\good.csv", "ok");
+    card_.PutRawEntry("", "..\\..\\evil", false);
+    card_.PutRawEntry("", "a/b", false);
+    card_.PutRawEntry("", ".", true);
+    card_.PutRawEntry("", std::string("nul\0x", 5), false);
+    const SCopySummary s = Sync();
+    EXPECT_EQ(s.unsafeNames, 4u);
+    EXPECT_FALSE(s.AllComplete());
+    EXPECT_EQ(Local("good.csv"), "ok");
+    EXPECT_EQ(std::distance(fs::recursive_directory_iterator(dir_), {}), 1);
+    EXPECT_FALSE(fs::exists(dir_.parent_path() / "evil"));
+    EXPECT_NE(console_.text_.find("'\\a/b': not copied"), std::string::npos);
+}
+
+TEST_F(CardCopyTest, LockedLocalFileIsSkippedAndTheRunGoesOn) {
+    card_.PutFile("\\locked.csv", "card");
+    card_.PutFile("\\free.csv", "card");
+    WriteLocal("locked.csv", "");
+    const int fd = open((dir_ / "locked.csv").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    const SCopySummary s = Sync();
+    close(fd);
+    EXPECT_EQ(s.filesLocalError, 1u);
+    EXPECT_EQ(s.filesComplete, 1u);
+    EXPECT_EQ(Local("free.csv"), "card");
+    EXPECT_NE(console_.text_.find("locked.csv skipped due to local access error\n"), std::string::npos);
+}
+
+TEST_F(CardCopyTest, ReadOnlyLocalFileIsContinuedAndStaysReadOnly) {
+    card_.PutFile("\\ro.csv", Bytes(500, 'r'));
+    WriteLocal("ro.csv", Bytes(500, 'r').substr(0, 100));
+    fs::permissions(dir_ / "ro.csv", fs::perms::owner_read);
+    EXPECT_TRUE(Sync().AllComplete());
+    EXPECT_EQ(Local("ro.csv"), Bytes(500, 'r'));
+    EXPECT_EQ(fs::status(dir_ / "ro.csv").permissions() & fs::perms::owner_write, fs::perms::none);
+}
+
+TEST_F(CardCopyTest, CancelMidFileStopsTheRunAndLeavesAResumablePrefix) {
+    const std::string big = Bytes(5000, 'z');
+    card_.PutFile("\\a.csv", big);
+    card_.PutFile("\\b.csv", "later");
+    CEvent stop;
+    card_.stopToSet = &stop;
+    card_.stopAfterBytes = 246 * 3;
+    bool result = true;
+    Sync(ECopyFilter::All, &stop, &result);
+    EXPECT_FALSE(result);
+    const std::string partial = Local("a.csv");
+    EXPECT_EQ(partial, big.substr(0, partial.size()));
+    EXPECT_LT(partial.size(), big.size());
+    EXPECT_FALSE(fs::exists(dir_ / "b.csv"));
+    card_.stopToSet = nullptr;
+    EXPECT_TRUE(Sync().AllComplete());
+    EXPECT_EQ(Local("a.csv"), big);
+}
+
+TEST_F(CardCopyTest, ConsoleLinesShowThePercentageRewrittenInPlace) {
+    card_.PutFile("\\f.csv", Bytes(1000, 'c'));
+    WriteLocal("f.csv", Bytes(1000, 'c').substr(0, 250));
+    Sync();
+    EXPECT_EQ(console_.text_, "f.csv 25%\b\b\b\b 100%\n");
+    EXPECT_EQ(console_.begins_, 1);
+    EXPECT_EQ(console_.ends_, 1);
+}
+
+TEST_F(CardCopyTest, ProgressTotalsAndDoneBytes) {
+    card_.PutFile("\\a", Bytes(300, 'a'));
+    card_.PutFile("\\b", Bytes(200, 'b'));
+    SFileFolderList source;
+    source.localFolder = dir_.string();
+    CCopyFilesFoldersOperation op(card_, source);
+    op.appendAll = true;
+    std::uint64_t totals = 0;
+    op.onTotals = [&](const SCopyProgress& p) { totals = p.totalBytes; };
+    ASSERT_TRUE(op.Run(nullptr));
+    EXPECT_EQ(totals, 500u);
+    const SCopyProgress p = op.Progress().Snapshot();
+    EXPECT_EQ(p.doneBytes, 500u);
+    EXPECT_EQ(p.fileName, "b");
+    EXPECT_EQ(p.fileDone, 200u);
+}
+
+TEST_F(CardCopyTest, ExistingFilesFollowTheAnswerWhenNoOptionDecides) {
+    card_.PutFile("\\keep.csv", "card-content");
+    card_.PutFile("\\new.csv", "n");
+    WriteLocal("keep.csv", "local");
+    SFileFolderList source;
+    source.localFolder = dir_.string();
+    CCopyFilesFoldersOperation op(card_, source);
+    std::vector<std::string> asked;
+    op.askExistingFile = [&](const std::string& path) {
+        asked.push_back(path);
+        return CCopyFilesFoldersOperation::EExistingFile::Skip;
+    };
+    ASSERT_TRUE(op.Run(nullptr));
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(Local("keep.csv"), "local");
+    EXPECT_EQ(Local("new.csv"), "n");
+}
+
+}  // namespace
+}  // namespace trv

@@ -1,5 +1,7 @@
 #include "settings/text_format.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 
 namespace trv {
@@ -82,13 +84,13 @@ SPlaceholder ReadPlaceholder(std::string_view text, std::size_t start) {
     return p;
 }
 
-// Formats one value through snprintf with a spec built only from checked parts.
-template <class T>
-std::string Printf(const std::string& spec, T value) {
-    const int n = std::snprintf(nullptr, 0, spec.c_str(), value);
+// Formats through snprintf with a format built only from checked parts.
+template <class... T>
+std::string Printf(const std::string& fmt, T... values) {
+    const int n = std::snprintf(nullptr, 0, fmt.c_str(), values...);
     if (n <= 0) return {};
     std::string out(static_cast<std::size_t>(n) + 1, '\0');
-    std::snprintf(out.data(), out.size(), spec.c_str(), value);
+    std::snprintf(out.data(), out.size(), fmt.c_str(), values...);
     out.resize(static_cast<std::size_t>(n));
     return out;
 }
@@ -115,49 +117,46 @@ std::size_t ToNumber(std::string_view digits) {
 }
 
 std::string PadText(const SPlaceholder& p, std::string_view text) {
+    // snprintf takes the length as an int.
+    text = CutUtf8(text, std::min<std::size_t>(text.size(), INT_MAX));
     if (p.hasPrecision) text = CutUtf8(text, ToNumber(p.precision));
-    std::string spec = "%";
-    if (Contains(p.flags, '-')) spec += '-';
-    spec += p.width + ".*s";
-    const int length = static_cast<int>(text.size());
-    const int n = std::snprintf(nullptr, 0, spec.c_str(), length, text.data());
-    if (n <= 0) return {};
-    std::string out(static_cast<std::size_t>(n) + 1, '\0');
-    std::snprintf(out.data(), out.size(), spec.c_str(), length, text.data());
-    out.resize(static_cast<std::size_t>(n));
-    return out;
+    std::string fmt = "%";
+    if (Contains(p.flags, '-')) fmt += '-';
+    fmt += p.width + ".*s";
+    // The precision bounds the read, so the text need not end with a zero.
+    return Printf(fmt, static_cast<int>(text.size()), text.data());
 }
 
 std::string FormatOne(const SPlaceholder& p, const CFormatArg::Value& value) {
-    std::string spec = "%" + p.flags + p.width + (p.hasPrecision ? "." + p.precision : "");
+    std::string fmt = "%" + p.flags + p.width + (p.hasPrecision ? "." + p.precision : "");
     const char c = p.conversion;
     if (c == 's') {
         if (const auto* text = std::get_if<std::string_view>(&value)) return PadText(p, *text);
         return PlainForm(value);
     }
     if (Contains(kFloatConversions, c)) {
-        if (const auto* v = std::get_if<double>(&value)) return Printf(spec + c, *v);
+        if (const auto* v = std::get_if<double>(&value)) return Printf(fmt + c, *v);
         if (const auto* v = std::get_if<long long>(&value))
-            return Printf(spec + c, static_cast<double>(*v));
+            return Printf(fmt + c, static_cast<double>(*v));
         if (const auto* v = std::get_if<unsigned long long>(&value))
-            return Printf(spec + c, static_cast<double>(*v));
+            return Printf(fmt + c, static_cast<double>(*v));
         return PlainForm(value);
     }
     if (c == 'c') {
         if (const auto* v = std::get_if<long long>(&value))
-            return Printf(spec + c, static_cast<int>(*v & 0xFF));
+            return Printf(fmt + c, static_cast<int>(*v & 0xFF));
         if (const auto* v = std::get_if<unsigned long long>(&value))
-            return Printf(spec + c, static_cast<int>(*v & 0xFF));
+            return Printf(fmt + c, static_cast<int>(*v & 0xFF));
         return PlainForm(value);
     }
     // d i o u x X: a signed value for d/i, the other conversions take it as unsigned, as C does;
     // an unsigned value for d/i is printed as unsigned so that it never turns negative.
     if (const auto* v = std::get_if<long long>(&value)) {
-        if (c == 'd' || c == 'i') return Printf(spec + "ll" + c, *v);
-        return Printf(spec + "ll" + c, static_cast<unsigned long long>(*v));
+        if (c == 'd' || c == 'i') return Printf(fmt + "ll" + c, *v);
+        return Printf(fmt + "ll" + c, static_cast<unsigned long long>(*v));
     }
     if (const auto* v = std::get_if<unsigned long long>(&value))
-        return Printf(spec + "ll" + ((c == 'd' || c == 'i') ? 'u' : c), *v);
+        return Printf(fmt + "ll" + ((c == 'd' || c == 'i') ? 'u' : c), *v);
     return PlainForm(value);
 }
 

@@ -1,0 +1,90 @@
+#include "sim/faults.h"
+
+#include <charconv>
+
+namespace trv::sim {
+namespace {
+
+template <typename T>
+bool ParseNumber(std::string_view text, T& value) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end;
+}
+
+bool ParseProbability(std::string_view text, double& p) {
+    // from_chars for double is in libstdc++ 11 and later.
+    return ParseNumber(text, p) && p >= 0.0 && p <= 1.0;
+}
+
+}  // namespace
+
+std::optional<FaultSpec> ParseFaultSpec(std::string_view text, std::string& error) {
+    FaultSpec spec;
+    while (!text.empty()) {
+        const std::size_t comma = text.find(',');
+        const std::string_view item = text.substr(0, comma);
+        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+        const std::size_t eq = item.find('=');
+        if (eq == std::string_view::npos) {
+            error = "fault without a value: " + std::string(item);
+            return std::nullopt;
+        }
+        const std::string_view key = item.substr(0, eq), value = item.substr(eq + 1);
+        bool ok = false;
+        if (key == "drop") ok = ParseProbability(value, spec.drop);
+        else if (key == "crc") ok = ParseProbability(value, spec.crc);
+        else if (key == "stray") ok = ParseProbability(value, spec.stray);
+        else if (key == "late") ok = ParseProbability(value, spec.late);
+        else if (key == "busy") ok = ParseNumber(value, spec.busy);
+        else if (key == "seed") ok = ParseNumber(value, spec.seed);
+        else if (key == "hangup-after") {
+            unsigned k = 0;
+            ok = ParseNumber(value, k) && k > 0;
+            spec.hangupAfter = k;
+        } else if (key == "late-ms" || key == "reappear") {
+            unsigned ms = 0;
+            ok = ParseNumber(value, ms) && ms <= 3600000;
+            (key == "late-ms" ? spec.lateBy : spec.reappear) = std::chrono::milliseconds(ms);
+        } else {
+            error = "unknown fault: " + std::string(key);
+            return std::nullopt;
+        }
+        if (!ok) {
+            error = "bad value for " + std::string(key) + ": " + std::string(value);
+            return std::nullopt;
+        }
+    }
+    return spec;
+}
+
+double FaultInjector::Draw() {
+    return std::uniform_real_distribution<double>(0.0, 1.0)(random_);
+}
+
+AnswerFaults FaultInjector::NextAnswer(std::uint8_t address) {
+    const double drop = Draw(), crc = Draw(), stray = Draw(), late = Draw();
+    auto strayByte = static_cast<std::uint8_t>(random_() & 0xFF);
+    if (strayByte == address) strayByte ^= 0x80;
+    AnswerFaults f;
+    f.drop = drop < spec_.drop;
+    f.corruptCrc = crc < spec_.crc;
+    if (stray < spec_.stray) f.strayByte = strayByte;
+    f.late = late < spec_.late;
+    return f;
+}
+
+bool FaultInjector::TakeBusy() {
+    if (busyLeft_ == 0) return false;
+    --busyLeft_;
+    return true;
+}
+
+bool FaultInjector::CountAnswerAndCheckHangup() {
+    ++answers_;
+    if (hungUp_ || !spec_.hangupAfter || answers_ < *spec_.hangupAfter) return false;
+    hungUp_ = true;
+    return true;
+}
+
+}  // namespace trv::sim

@@ -107,7 +107,7 @@ void CLocalization::MakeSelections() {
 
 std::string CLocalization::GetText(std::string_view key, std::uint16_t id) const {
     const SSelection& current = selections_[current_.load(std::memory_order_acquire)];
-    if (!current.name.empty() && current.table) {
+    if (current.table) {
         if (const auto it = current.table->find(key); it != current.table->end()) return it->second;
     }
     return std::string(GetBuiltinText(id));

@@ -13,13 +13,15 @@ constexpr std::uint16_t kInUseBit = 0x02;
 
 std::optional<SRegisterBlock> ChannelBlock(std::uint16_t channel) {
     if (channel >= kChannelCount) return std::nullopt;
-    return SRegisterBlock{static_cast<std::uint16_t>(kChannelBlocksFirst + kChannelBlockStride * channel),
-                          kChannelBlockWords};
+    return SRegisterBlock{
+        static_cast<std::uint16_t>(kChannelBlocksFirst + kChannelBlockStride * channel),
+        kChannelBlockWords};
 }
 
 std::array<std::uint16_t, kChannelBlockWords> EncodeChannel(const SIndividualArchiveParameters& r) {
     std::array<std::uint16_t, kChannelBlockWords> words{};
-    words[0] = static_cast<std::uint16_t>((r.archiving ? kArchivingBit : 0) | (r.inUse ? kInUseBit : 0));
+    words[0] =
+        static_cast<std::uint16_t>((r.archiving ? kArchivingBit : 0) | (r.inUse ? kInUseBit : 0));
     PackBytes(words, kNameAt, EncodeTextSlot(r.name, kChannelNameBytes, kChannelNameBytes));
     words[17] = ByteFieldWord(r.protocol);
     words[18] = r.networkAddress;
@@ -28,7 +30,8 @@ std::array<std::uint16_t, kChannelBlockWords> EncodeChannel(const SIndividualArc
     words[21] = static_cast<std::uint16_t>(r.decimalPoint);
     words[22] = BoolWord(r.archiveOnFailure);
     // -0.0 compares equal to zero: both go as plain zero bytes, never as a sign bit alone.
-    Put32(words, 23, r.archivingThreshold == 0.0f ? 0u : std::bit_cast<std::uint32_t>(r.archivingThreshold));
+    Put32(words, 23,
+          r.archivingThreshold == 0.0f ? 0u : std::bit_cast<std::uint32_t>(r.archivingThreshold));
     words[25] = ByteFieldWord(r.modbusFunction);
     words[26] = r.registerAddress;
     words[27] = r.chain;

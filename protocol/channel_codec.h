@@ -23,7 +23,8 @@ std::optional<SRegisterBlock> ChannelBlock(std::uint16_t channel);
 // Register 0 carries archiving (bit 0) and in use (bit 1) with a zero high byte; the name is cut
 // to 32 bytes; a threshold of +0.0 or -0.0 goes as four zero bytes. The channel number is not
 // part of the block.
-std::array<std::uint16_t, kChannelBlockWords> EncodeChannel(const SIndividualArchiveParameters& record);
+std::array<std::uint16_t, kChannelBlockWords> EncodeChannel(
+    const SIndividualArchiveParameters& record);
 
 // The record of channel `channel` from its block; the name ends at the first zero byte. nullopt
 // unless exactly the block's registers are given. The renaming of unreadable names is a rule of

@@ -17,8 +17,8 @@ bool ApplyChannelNameRule(SIndividualArchiveParameters& record, std::string_view
     if (!ContainsCp1251UpperHalf(record.name)) return false;
     std::string replacement = ChannelReplacementName(pattern, record.channelNumber);
     // Compared in the device's own form: characters the code page lacks reach it as '?'.
-    const bool deviceHoldsIt =
-        DecodeTextSlot(EncodeTextSlot(replacement, kChannelNameBytes, kChannelNameBytes)) == record.name;
+    const bool deviceHoldsIt = DecodeTextSlot(EncodeTextSlot(replacement, kChannelNameBytes,
+                                                             kChannelNameBytes)) == record.name;
     record.name = std::move(replacement);
     return !deviceHoldsIt;
 }

@@ -24,13 +24,14 @@ std::uint32_t FirmwareVersionHundredths(std::string_view slaveId) {
     std::uint64_t hundredths = 0;
     std::size_t i = 0;
     for (; i < rest.size() && IsDigit(rest[i]); ++i)
-        hundredths = std::min(hundredths * 10 + static_cast<unsigned>(rest[i] - '0') * 100,
-                              kMaxHundredths);
+        hundredths =
+            std::min(hundredths * 10 + static_cast<unsigned>(rest[i] - '0') * 100, kMaxHundredths);
     if (i < rest.size() && rest[i] == '.') {
         ++i;
-        for (unsigned scale = 10; scale > 0 && i < rest.size() && IsDigit(rest[i]); scale /= 10, ++i)
-            hundredths = std::min(hundredths + static_cast<unsigned>(rest[i] - '0') * scale,
-                                  kMaxHundredths);
+        for (unsigned scale = 10; scale > 0 && i < rest.size() && IsDigit(rest[i]);
+             scale /= 10, ++i)
+            hundredths =
+                std::min(hundredths + static_cast<unsigned>(rest[i] - '0') * scale, kMaxHundredths);
     }
     return static_cast<std::uint32_t>(hundredths);
 }

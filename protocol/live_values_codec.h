@@ -16,8 +16,8 @@ namespace trv {
 inline constexpr std::uint16_t kLiveValuesFirst = 0x2000;
 inline constexpr std::uint16_t kLiveValueWords = 3;
 // The two reads of the block, in order.
-inline constexpr std::array<SRegisterBlock, 2> kLiveValueReads{
-    SRegisterBlock{0x2000, 120}, SRegisterBlock{0x2078, 72}};
+inline constexpr std::array<SRegisterBlock, 2> kLiveValueReads{SRegisterBlock{0x2000, 120},
+                                                               SRegisterBlock{0x2078, 72}};
 
 // The channels of one part of the block, three registers each: byte 0 low 4 bits = network
 // error code; byte 1 low 4 bits = state, high 4 bits = value type; bytes 2-5 = the value.

@@ -46,7 +46,8 @@ std::vector<std::uint8_t> UnpackBytes(std::span<const std::uint16_t> words, std:
     return bytes;
 }
 
-void PackBytes(std::span<std::uint16_t> words, std::size_t at, std::span<const std::uint8_t> bytes) {
+void PackBytes(std::span<std::uint16_t> words, std::size_t at,
+               std::span<const std::uint8_t> bytes) {
     for (std::size_t i = 0; i < bytes.size(); i += 2) {
         const std::uint8_t low = i + 1 < bytes.size() ? bytes[i + 1] : 0;
         words[at + i / 2] = static_cast<std::uint16_t>(bytes[i] << 8 | low);

@@ -20,20 +20,21 @@ struct NameCase {
 
 TEST(ChannelNameRule, ReplacesUnreadableNamesAndWritesBackOnlyWhatChanges) {
     const NameCase cases[] = {
-        {"Канал", "Flow 1", 2, "Flow 1", false},              // nothing to do
-        {"Канал", "Давление P1", 2, "Канал 3", true},         // replaced and written back
-        {"Канал", "Канал 3", 2, "Канал 3", false},            // the replacement read back again
-        {"Канал", "Канал 4", 2, "Канал 3", true},             // another channel's name
+        {"Канал", "Flow 1", 2, "Flow 1", false},       // nothing to do
+        {"Канал", "Давление P1", 2, "Канал 3", true},  // replaced and written back
+        {"Канал", "Канал 3", 2, "Канал 3", false},     // the replacement read back again
+        {"Канал", "Канал 4", 2, "Канал 3", true},      // another channel's name
         {"Channel", "Давление", 63, "Channel 64", true},
-        {"Channel", "Channel 64", 63, "Channel 64", false},   // Latin names are left alone
-        {"Channel", "\xE2\x80\xB0", 0, "Channel 1", true},    // "‰", byte 0x89
-        {"Channel", "a\xEF\xBF\xBD", 0, "Channel 1", true},   // byte 0x98, which has no character
+        {"Channel", "Channel 64", 63, "Channel 64", false},  // Latin names are left alone
+        {"Channel", "\xE2\x80\xB0", 0, "Channel 1", true},   // "‰", byte 0x89
+        {"Channel", "a\xEF\xBF\xBD", 0, "Channel 1", true},  // byte 0x98, which has no character
     };
     for (const NameCase& c : cases) {
         SIndividualArchiveParameters r;
         r.channelNumber = c.channel;
         r.name = c.nameRead;
-        EXPECT_EQ(ApplyChannelNameRule(r, c.pattern), c.writeBack) << c.pattern << " / " << c.nameRead;
+        EXPECT_EQ(ApplyChannelNameRule(r, c.pattern), c.writeBack)
+            << c.pattern << " / " << c.nameRead;
         EXPECT_EQ(r.name, c.nameAfter) << c.pattern << " / " << c.nameRead;
     }
 }
@@ -53,7 +54,11 @@ TEST(ChannelNameRule, TheReplacementNeverExceedsARecordName) {
 }
 
 TEST(FirmwareVersion, TheNumberAfterThePrefixInHundredths) {
-    struct Case { const char* slaveId; std::uint32_t hundredths; bool texts; };
+    struct Case {
+        const char* slaveId;
+        std::uint32_t hundredths;
+        bool texts;
+    };
     const Case cases[] = {
         {"TRV-340 V1.45", 145, true},  // not 144: the test runs on whole numbers
         {"TRV-340 V1.44", 144, false},

@@ -1,7 +1,7 @@
 #include "frame_sample.h"
 
-#include <boost/property_tree/json_parser.hpp>
 #include <gtest/gtest.h>
+#include <boost/property_tree/json_parser.hpp>
 
 #include <sstream>
 
@@ -20,7 +20,8 @@ std::uint16_t Crc16(std::span<const std::uint8_t> bytes) {
     std::uint16_t crc = 0xFFFF;
     for (std::uint8_t b : bytes) {
         crc ^= b;
-        for (int i = 0; i < 8; ++i) crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
+        for (int i = 0; i < 8; ++i)
+            crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
     }
     return crc;
 }
@@ -41,7 +42,8 @@ Bytes CheckedPart(const Bytes& frame, std::size_t from, std::size_t length) {
 const std::vector<SSampleExchange>& Conversation() {
     static const std::vector<SSampleExchange> exchanges = [] {
         boost::property_tree::ptree root;
-        boost::property_tree::read_json(TRV340_SOURCE_DIR "/tests/protocol/data/conversation.json", root);
+        boost::property_tree::read_json(TRV340_SOURCE_DIR "/tests/protocol/data/conversation.json",
+                                        root);
         std::vector<SSampleExchange> list;
         for (const auto& [key, item] : root) {
             SSampleExchange e;

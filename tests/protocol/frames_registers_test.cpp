@@ -21,8 +21,9 @@ using test::Exchange;
 constexpr std::uint8_t kSlave = 16;
 
 Bytes ReadRequest(SRegisterBlock block) {
-    const Bytes data{static_cast<std::uint8_t>(block.first >> 8), static_cast<std::uint8_t>(block.first),
-                     static_cast<std::uint8_t>(block.count >> 8), static_cast<std::uint8_t>(block.count)};
+    const Bytes data{
+        static_cast<std::uint8_t>(block.first >> 8), static_cast<std::uint8_t>(block.first),
+        static_cast<std::uint8_t>(block.count >> 8), static_cast<std::uint8_t>(block.count)};
     return test::RequestFrame(kSlave, 0x03, data);
 }
 

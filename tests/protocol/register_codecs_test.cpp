@@ -155,7 +155,8 @@ TEST(DateTimeCodec, TheFirstFiveGoAsLowBytesTheYearWhole) {
     EXPECT_EQ(ToVector(EncodeDateTime(t)), (Words{9, 8, 7, 5, 3, 2024}));
     EXPECT_EQ(ToVector(EncodeDateTime(STrvDateTime{0x109, 0x208, 7, 5, 3, 0x1234})),
               (Words{9, 8, 7, 5, 3, 0x1234}));
-    EXPECT_EQ(DecodeDateTime(Words{32, 11, 18, 12, 12, 2026}), (STrvDateTime{32, 11, 18, 12, 12, 2026}));
+    EXPECT_EQ(DecodeDateTime(Words{32, 11, 18, 12, 12, 2026}),
+              (STrvDateTime{32, 11, 18, 12, 12, 2026}));
 }
 
 TEST(ChannelCodec, BlockOfEachChannel) {
@@ -213,9 +214,12 @@ TEST(ChannelCodec, FieldsSitInTheirRegisters) {
 }
 
 TEST(ChannelCodec, ArchivingAndInUseShareTheLowByteOfRegisterZero) {
-    struct Case { bool archiving, inUse; std::uint16_t word; };
-    for (const Case& c : {Case{false, false, 0}, Case{true, false, 1}, Case{false, true, 2},
-                          Case{true, true, 3}}) {
+    struct Case {
+        bool archiving, inUse;
+        std::uint16_t word;
+    };
+    for (const Case& c :
+         {Case{false, false, 0}, Case{true, false, 1}, Case{false, true, 2}, Case{true, true, 3}}) {
         auto ch = SampleChannel();
         ch.archiving = c.archiving;
         ch.inUse = c.inUse;
@@ -261,10 +265,10 @@ TEST(CurrentInputsCodec, SixRegistersPerInput) {
     in[2] = {2, 7, 4.0f, 20.0f};
     in[3] = {0x102, 0, 0.0f, 0.0f};
     const auto w = EncodeCurrentInputs(in);
-    EXPECT_EQ(ToVector(w), (Words{0, 100, 0, 0, 0x42C8, 0,              //
-                                  1, 0x2345, 0xBF80, 0, 0x3F00, 0,      //
-                                  2, 7, 0x4080, 0, 0x41A0, 0,           //
-                                  2, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(ToVector(w), (Words{0, 100,    0,      0, 0x42C8, 0,  //
+                                  1, 0x2345, 0xBF80, 0, 0x3F00, 0,  //
+                                  2, 7,      0x4080, 0, 0x41A0, 0,  //
+                                  2, 0,      0,      0, 0,      0}));
     const auto back = DecodeCurrentInputs(ToVector(w));
     ASSERT_TRUE(back);
     EXPECT_EQ((*back)[1].filter, 0x2345u);
@@ -273,8 +277,8 @@ TEST(CurrentInputsCodec, SixRegistersPerInput) {
 }
 
 TEST(LiveValuesCodec, NibblesAndTheValueOfEachChannel) {
-    const Words w{0x0A51, 0x1234, 0x5678,   // error 10, value type 5, state 1
-                  0xF04F, 0x3F80, 0x0000,   // high nibble of byte 0 carries nothing; float 1.0
+    const Words w{0x0A51, 0x1234, 0x5678,  // error 10, value type 5, state 1
+                  0xF04F, 0x3F80, 0x0000,  // high nibble of byte 0 carries nothing; float 1.0
                   0x0000, 0xFFFF, 0xFFFE};
     const auto c = DecodeLiveValues(w);
     ASSERT_TRUE(c);
@@ -305,7 +309,7 @@ TEST(ScheduleCodec, ScheduledIsTheNegationOfContinuous) {
 TEST(ScheduleCodec, SevenRegistersPerRangeSecondsFirst) {
     CArchivingScheduleParameters s;
     s.ranges[2] = {false, 13, 14, 15, 16, 17, 18};  // enabled, start h m s, end h m s
-    s.ranges[3].endSecond = 0x13B;                   // only the low byte is written
+    s.ranges[3].endSecond = 0x13B;                  // only the low byte is written
     const auto w = EncodeSchedule(s);
     EXPECT_EQ(std::vector<std::uint16_t>(w.begin() + 1, w.begin() + 8),
               (Words{1, 0, 0, 0, 0, 0, 5}));

@@ -1,0 +1,79 @@
+#include "archive/signature_check.h"
+
+#include <memory>
+
+#include "archive/archive_input_file.h"
+#include "archive/file_pass.h"
+#include "archive/signed_content.h"
+
+namespace trv {
+namespace {
+
+std::optional<SignatureCheckResult> CheckOpenFile(CArchiveInputFile& file, const SignatureKey& key,
+                                                  const SArchiveTaskHooks& hooks,
+                                                  const SArchiveProgress& progress) {
+    if (file.Size() <= kSignatureBlockSize) return SignatureCheckResult::NoSignature;
+    std::array<char, kSignatureBlockSize> last{};
+    if (!file.ReadAt(file.Size() - kSignatureBlockSize, last)) return SignatureCheckResult::FileError;
+    const std::string_view block(last.data(), last.size());
+    if (!IsWellFormedSignatureBlock(block)) return SignatureCheckResult::NoSignature;
+
+    CSha256 hash;
+    CSignedContentFilter filter;
+    auto content = [&hash](std::string_view bytes) { hash.Update(bytes); };
+    auto run = [](std::string_view) {};
+    const auto buffer = std::make_unique<char[]>(kArchivePieceSize);
+    const FilePassEnd end = ReadFileInPieces(
+        file, std::span<char>(buffer.get(), kArchivePieceSize), hooks, progress,
+        [&](std::string_view piece) {
+            filter.Feed(piece, content, run);
+            return true;
+        });
+    if (end == FilePassEnd::Stopped) return std::nullopt;
+    if (end != FilePassEnd::Complete) return SignatureCheckResult::FileError;
+    filter.Finish(content, run);
+
+    const std::optional<Sha256Digest> digest = hash.Digest();
+    if (!digest) return SignatureCheckResult::OperationError;
+    CAes128Encryptor cipher(key);
+    const std::optional<AesBlock> expected = ExpectedSignature(cipher, *digest);
+    if (!expected) return SignatureCheckResult::OperationError;
+    return *expected == SignatureBlockBytes(block) ? SignatureCheckResult::Matched
+                                                   : SignatureCheckResult::NotMatched;
+}
+
+std::optional<SignatureCheckResult> CheckOneOf(const std::string& path, const SignatureKey& key,
+                                               const SArchiveTaskHooks& hooks,
+                                               const SArchiveProgress& progress) {
+    CArchiveInputFile file;
+    if (!file.Open(path)) return SignatureCheckResult::FileError;
+    try {
+        return CheckOpenFile(file, key, hooks, progress);
+    } catch (const std::bad_alloc&) {
+        return SignatureCheckResult::OperationError;
+    }
+}
+
+}  // namespace
+
+std::optional<SignatureCheckResult> CheckFileSignature(const std::string& path,
+                                                       const SignatureKey& key,
+                                                       const SArchiveTaskHooks& hooks) {
+    return CheckOneOf(path, key, hooks, SArchiveProgress{0, 1, 0, 0});
+}
+
+std::optional<std::vector<SSignatureCheckEntry>> CheckFileSignatures(
+    const std::vector<std::string>& files, const SignatureKey& key, const SArchiveTaskHooks& hooks) {
+    std::vector<SSignatureCheckEntry> results;
+    results.reserve(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (hooks.StopRequested()) return std::nullopt;
+        const std::optional<SignatureCheckResult> result =
+            CheckOneOf(files[i], key, hooks, SArchiveProgress{i, files.size(), 0, 0});
+        if (!result) return std::nullopt;
+        results.push_back({files[i], *result});
+    }
+    return results;
+}
+
+}  // namespace trv

@@ -15,6 +15,15 @@ std::string Upper(std::string text) {
     return text;
 }
 
+// Whether ch may follow the line so far: anything after "AT", "T" after "A", "+" after "+".
+bool StartsCommand(const std::string& line, char ch) {
+    const char up = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (line.empty()) return up == 'A' || ch == '+';
+    if (line.size() == 1 && line[0] != '+') return up == 'T';
+    if (line[0] == '+') return ch == '+';
+    return ch != '\n';
+}
+
 bool AllDigits(const std::string& text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
 }
@@ -29,13 +38,17 @@ std::string Modem::Command(std::span<const std::uint8_t> bytes, std::size_t& con
         if (ch == '\r') {
             answer += Execute(line_);
             line_.clear();
-        } else if (ch != '\n') {
+        } else if (StartsCommand(line_, ch)) {
             if (line_.size() < kMaxLine) line_ += ch;
             // The escape needs no CR; in command mode it changes nothing and is acknowledged.
             if (line_ == "+++") {
                 answer += kOk;
                 line_.clear();
             }
+        } else {
+            // Noise: a command begins only with "AT" (or the escape with "+").
+            line_.clear();
+            if (StartsCommand(line_, ch)) line_ += ch;
         }
     }
     return answer;

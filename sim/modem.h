@@ -2,8 +2,8 @@
 // The dial-up modem in front of the device (--modem). In command mode it takes AT commands ended
 // by CR and answers in words, without echo: "AT+IPR=<rate>", "ATH" and "AT" with OK,
 // "ATD<number>" with "CONNECT <speed>", after which it is in data mode and passes the line to
-// the device; "+++" returns to command mode with OK. Lines that do not begin with "AT" are ignored,
-// as a modem ignores line noise; other AT commands get ERROR.
+// the device; "+++" returns to command mode with OK. Bytes before an "AT" are line noise and are
+// ignored, as a modem ignores them; AT commands it does not know get ERROR.
 
 #include <cstdint>
 #include <span>

@@ -30,6 +30,9 @@ constexpr milliseconds kAdjustmentTime{1000};
 // frames arrive at once, a longer floor keeps a frame together on a loaded machine.
 constexpr milliseconds kMinSilence{20};
 constexpr unsigned kBitsPerByte = 10;
+// An unplugged adapter takes the last answer with it only if the client had no time to read it.
+constexpr milliseconds kHangupDrainLimit{1000};
+constexpr milliseconds kHangupDrainCheck{5};
 
 std::string SlaveIdOf(const SimConfig& c) {
     return "TRV-340 V" + c.firmware;
@@ -137,7 +140,8 @@ std::optional<SimServer::TimePoint> SimServer::NextWakeUp() const {
         if (t && (!at || *t < *at)) at = t;
     };
     if (pending_) consider(pending_->due);
-    else if (terminal_) consider(reader_.SilenceDeadline());
+    else if (terminal_ && !hangupBy_) consider(reader_.SilenceDeadline());
+    if (hangupBy_) consider(std::min(*hangupBy_, SteadyClock::now() + kHangupDrainCheck));
     consider(reappearAt_);
     consider(nextArchive_);
     return at;
@@ -147,6 +151,10 @@ void SimServer::Loop() {
     while (!stop_) {
         TimePoint now = SteadyClock::now();
         if (pending_ && now >= pending_->due) SendPending();
+        if (hangupBy_ && (now >= *hangupBy_ || terminal_->UnreadByClient() == 0)) {
+            hangupBy_.reset();
+            LoseTerminal("hang-up on purpose");
+        }
         if (reappearAt_ && now >= *reappearAt_) Reappear(now);
         if (nextArchive_ && now >= *nextArchive_) {
             WriteArchive();
@@ -156,7 +164,7 @@ void SimServer::Loop() {
         ProcessInput(now);
 
         std::array<pollfd, 2> fds = {pollfd{signals_.Get(), POLLIN, 0}, pollfd{-1, POLLIN, 0}};
-        if (terminal_ && !pending_) fds[1].fd = terminal_->Fd();
+        if (terminal_ && !pending_ && !hangupBy_) fds[1].fd = terminal_->Fd();
         int timeout = -1;
         if (const auto wake = NextWakeUp()) {
             const auto left = std::chrono::ceil<milliseconds>(*wake - SteadyClock::now()).count();
@@ -195,7 +203,7 @@ void SimServer::OnReadable(TimePoint now) {
 }
 
 void SimServer::ProcessInput(TimePoint now) {
-    while (terminal_ && !pending_) {
+    while (terminal_ && !pending_ && !hangupBy_) {
         if (modem_ && modem_->DataMode()) {
             const auto p = reader_.Pending();
             if (p.size() >= 3 && p[0] == '+' && p[1] == '+' && p[2] == '+') {
@@ -262,7 +270,7 @@ void SimServer::SendPending() {
     WriteToLine(std::string_view(reinterpret_cast<const char*>(answer.bytes.data()), answer.bytes.size()));
     ++answers_;
     ApplyNetSettings();
-    if (terminal_ && faults_.CountAnswerAndCheckHangup()) LoseTerminal("hang-up on purpose");
+    if (terminal_ && faults_.CountAnswerAndCheckHangup()) hangupBy_ = SteadyClock::now() + kHangupDrainLimit;
 }
 
 void SimServer::WriteToLine(std::string_view bytes) {

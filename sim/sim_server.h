@@ -72,6 +72,7 @@ private:
     std::unique_ptr<Terminal> terminal_;
     UniqueFd signals_;
     std::optional<PendingAnswer> pending_;
+    std::optional<TimePoint> hangupBy_;  // a hang-up on purpose waits for the client to read the answer
     std::optional<TimePoint> reappearAt_;
     std::optional<TimePoint> nextArchive_;
     std::uint64_t requests_ = 0;

@@ -109,6 +109,12 @@ std::unique_ptr<Terminal> Terminal::OpenPort(const std::string& device, unsigned
     return t;
 }
 
+int Terminal::UnreadByClient() const {
+    int n = 0;
+    if (isPort_ || ::ioctl(heldSide_.Get(), FIONREAD, &n) != 0) return 0;
+    return n;
+}
+
 bool Terminal::SetSpeed(unsigned bitsPerSecond) {
     return !isPort_ || SetRaw(io_.Get(), bitsPerSecond);
 }

@@ -28,6 +28,10 @@ public:
     // What a client opens: the terminal side of the pseudo-terminal, or the port's own path.
     const std::string& Path() const { return path_; }
 
+    // Bytes written to the line that the client has not read yet (0 for a real port, whose driver
+    // sends them on its own).
+    int UnreadByClient() const;
+
     // Changes the speed of a real port; a pseudo-terminal has none.
     bool SetSpeed(unsigned bitsPerSecond);
 

@@ -1,6 +1,7 @@
 #include "settings/xml.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <sstream>
 
@@ -25,6 +26,12 @@ bool IsWellFormedDocument(const pugi::xml_document& document) {
 
 bool CXML::Load(const std::string& path) {
     root_ = XmlNode();
+    // Only a regular file is a document (pugixml would try to read a folder whole).
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        document_.reset();
+        return false;
+    }
     const pugi::xml_parse_result result = document_.load_file(
         path.c_str(), pugi::parse_default | pugi::parse_fragment, pugi::encoding_auto);
     if (!result || !IsWellFormedDocument(document_)) {

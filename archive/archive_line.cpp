@@ -77,10 +77,13 @@ void CArchiveLineNormalizer::ReleaseNumeric(std::string_view bytes, std::string&
         bytes.remove_prefix(n);
     }
     released_ += bytes.size();
+    // Written through a pointer: the output never holds more characters than the input.
+    const std::size_t start = out.size();
+    out.resize(start + bytes.size());
+    char* to = out.data() + start;
     for (const char c : bytes) {
         if (c == ';') {
-            out.push_back(c);
-            ++emitted_;
+            *to++ = c;
             fieldStart_ = true;
             skipping_ = false;
             continue;
@@ -100,10 +103,12 @@ void CArchiveLineNormalizer::ReleaseNumeric(std::string_view bytes, std::string&
             skipping_ = true;  // the field ends here; the rest up to the next ";" is dropped
             continue;
         }
-        out.push_back(c);
-        ++emitted_;
+        *to++ = c;
         fieldStart_ = false;
     }
+    const auto written = static_cast<std::size_t>(to - (out.data() + start));
+    out.resize(start + written);
+    emitted_ += written;
 }
 
 }  // namespace trv

@@ -11,9 +11,9 @@ namespace {
 // Beyond this decimal exponent every non-zero value is infinite or zero as a double.
 constexpr std::int64_t kExponentLimit = 100000;
 
-// Digits that a double holds exactly, and the powers of ten it holds exactly: within both, one
+// Integers up to 2^53 and powers of ten up to 10^22 are exact doubles: from such a pair one
 // multiplication or division is rounded once, correctly, as strtod rounds.
-constexpr std::size_t kFastDigits = 15;
+constexpr std::uint64_t kExactInteger = std::uint64_t{1} << 53;
 constexpr std::int64_t kFastPower = 22;
 
 double PowerOfTen(std::int64_t n) {
@@ -27,7 +27,7 @@ double PowerOfTen(std::int64_t n) {
 
 void CDecimalFieldValue::Clear() {
     digits_.clear();
-    integerDigits_ = leadingZeros_ = 0;
+    mantissa_ = integerDigits_ = leadingZeros_ = 0;
     anyChar_ = anyDigit_ = negative_ = separator_ = ended_ = sticky_ = false;
 }
 
@@ -35,23 +35,19 @@ void CDecimalFieldValue::Add(char c) {
     const bool first = !anyChar_;
     anyChar_ = true;
     if (ended_) return;
-    if (c == '+' || c == '-') {
-        if (first) {
-            negative_ = c == '-';
-        } else {
-            ended_ = true;
-        }
-        return;
-    }
-    if (c == ',' || c == '.') {
+    if (c >= '0' && c <= '9') {
+        AddDigit(c);
+    } else if (c == ',' || c == '.') {
         ended_ = separator_;
         separator_ = true;
-        return;
-    }
-    if (c < '0' || c > '9') {
+    } else if ((c == '+' || c == '-') && first) {
+        negative_ = c == '-';
+    } else {
         ended_ = true;
-        return;
     }
+}
+
+void CDecimalFieldValue::AddDigit(char c) {
     anyDigit_ = true;
     if (digits_.empty() && c == '0') {
         if (separator_) ++leadingZeros_;
@@ -60,6 +56,7 @@ void CDecimalFieldValue::Add(char c) {
     if (!separator_) ++integerDigits_;
     if (digits_.size() < kKeptDigits) {
         digits_.push_back(c);
+        if (digits_.size() <= kMantissaDigits) mantissa_ = mantissa_ * 10 + static_cast<std::uint64_t>(c - '0');
     } else if (c != '0') {
         sticky_ = true;
     }
@@ -69,24 +66,21 @@ double CDecimalFieldValue::Value() const {
     if (!anyChar_) return std::numeric_limits<double>::infinity();
     if (!anyDigit_) return 0.0;  // strtod found no number
     if (digits_.empty()) return negative_ ? -0.0 : 0.0;
-    // The value is 0.<digits> * 10^exponent.
+    // The value is 0.<digits> * 10^exponent = <digits> * 10^(exponent - count of digits).
     const std::int64_t exponent =
         integerDigits_ > 0 ? static_cast<std::int64_t>(std::min<std::uint64_t>(integerDigits_, kExponentLimit))
                            : -static_cast<std::int64_t>(std::min<std::uint64_t>(leadingZeros_, kExponentLimit));
-    // Trailing zeros of the digits change nothing but keep the fast path from applying; before a
-    // sticky digit they hold its place.
-    const std::size_t used = sticky_ ? digits_.size() : digits_.find_last_not_of('0') + 1;
-    const std::int64_t scale = exponent - static_cast<std::int64_t>(used);  // value = int * 10^scale
-    if (!sticky_ && used <= kFastDigits && scale >= -kFastPower && scale <= kFastPower) {
-        double mantissa = 0;
-        for (std::size_t i = 0; i < used; ++i) mantissa = mantissa * 10 + (digits_[i] - '0');
+    const std::int64_t scale = exponent - static_cast<std::int64_t>(digits_.size());
+    if (digits_.size() <= kMantissaDigits && mantissa_ <= kExactInteger && scale >= -kFastPower &&
+        scale <= kFastPower) {
+        const auto mantissa = static_cast<double>(mantissa_);  // exact
         const double value = scale < 0 ? mantissa / PowerOfTen(-scale) : mantissa * PowerOfTen(scale);
         return negative_ ? -value : value;
     }
     std::string text;
-    text.reserve(used + 32);
+    text.reserve(digits_.size() + 32);
     text.append(negative_ ? "-0." : "0.");
-    text.append(digits_, 0, used);
+    text.append(digits_);
     if (sticky_) text.push_back('1');
     text.push_back('e');
     text.append(std::to_string(exponent));

@@ -29,7 +29,13 @@ public:
     static constexpr std::size_t kKeptDigits = 800;
 
 private:
+    void AddDigit(char c);
+
+    // The first digits also kept as a number, for the exact short way of most fields.
+    static constexpr std::size_t kMantissaDigits = 19;
+
     std::string digits_;               // significant digits, the first kKeptDigits of them
+    std::uint64_t mantissa_ = 0;       // the first kMantissaDigits digits as a number
     std::uint64_t integerDigits_ = 0;  // significant digits before the separator
     std::uint64_t leadingZeros_ = 0;   // zeros after the separator before the first significant digit
     bool anyChar_ = false;

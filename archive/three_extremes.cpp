@@ -44,6 +44,10 @@ void CThreeExtremesFinder::Add(double value, const SMoment& moment) {
     const SEntry entry{count_++, ValueRecord{channel_, value, moment}};
     if (first_.size() < 3) first_.push_back(entry);
     if (value == kNoValue) return;
+    // Most records rank behind all kept ones on both sides once five are kept.
+    if (largest_.size() == kKept && value <= largest_.back().record.value && value >= smallest_.back().record.value) {
+        return;
+    }
     // Later records rank behind earlier ones of the same value: insert after those.
     auto place = [&entry](std::vector<SEntry>& kept, auto before) {
         const auto at = std::find_if(kept.begin(), kept.end(),

@@ -14,6 +14,7 @@ constexpr std::uint8_t kAttrDirectory = 0x10;
 constexpr std::uint8_t kAttrArchive = 0x20;
 constexpr std::uint8_t kCardPresent = 0x01;
 constexpr std::size_t kMaxListing = 0x10000;  // entry numbers are 16-bit
+constexpr int kMaxDepth = 64;                 // deeper folders do not count towards the used space
 
 // The zero-terminated text at the start of data; none when there is no zero byte.
 std::optional<std::string> ZeroTerminated(std::span<const std::uint8_t> data) {
@@ -196,10 +197,30 @@ Exception CardService::Status(Bytes& answer) const {
         answer.assign(kCardStatusBytes, 0);  // state 0: no card information
         return Exception::kNone;
     }
+    std::uint64_t total = static_cast<std::uint64_t>(vfs.f_blocks) * vfs.f_frsize;
+    std::uint64_t free = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+    if (capacity_ > 0) {
+        const std::uint64_t used = BytesInFiles(root.Get(), 0);
+        total = capacity_;
+        free = std::min(free, used < capacity_ ? capacity_ - used : 0);
+    }
     answer.push_back(kCardPresent);
-    PutLe64(answer, static_cast<std::uint64_t>(vfs.f_blocks) * vfs.f_frsize);
-    PutLe64(answer, static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize);
+    PutLe64(answer, total);
+    PutLe64(answer, free);
     return Exception::kNone;
+}
+
+std::uint64_t CardService::BytesInFiles(int folderFd, int depth) const {
+    std::uint64_t sum = 0;
+    for (const CardEntry& entry : folder_.List(folderFd)) {
+        if (S_ISREG(entry.st.st_mode)) {
+            sum += static_cast<std::uint64_t>(entry.st.st_size);
+        } else if (depth < kMaxDepth) {
+            const UniqueFd sub(::openat(folderFd, entry.hostName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (sub.Valid()) sum += BytesInFiles(sub.Get(), depth + 1);
+        }
+    }
+    return sum;
 }
 
 }  // namespace trv::sim

@@ -10,7 +10,9 @@
 //      4-byte offset echo; exception 5 past the end of the file, 4 when it cannot be read.
 //   5  delete a file or an empty folder; answers one byte 0; exception 4 when it cannot.
 //   6  card status: state byte, total and free bytes as little-endian 64-bit values (statvfs of the
-//      folder); state 0 and no sizes when the folder is gone.
+//      folder); state 0 and no sizes when the folder is gone. A card of a given capacity reports
+//      that capacity and, as free, the capacity less the sizes of its files (never more than the
+//      host has free).
 // Malformed request data is answered with exception 3, an unknown sub-function with 1.
 
 #include <cstdint>
@@ -30,7 +32,8 @@ constexpr std::size_t kCardStatusBytes = 17;
 
 class CardService {
 public:
-    explicit CardService(std::string root) : folder_(std::move(root)) {}
+    // capacity: the size of the simulated card in bytes; 0 for the size of the host file system.
+    CardService(std::string root, std::uint64_t capacity) : folder_(std::move(root)), capacity_(capacity) {}
 
     // Answer data for the sub-function (what follows the byte count m), or an exception.
     Exception Handle(std::uint8_t sub, std::span<const std::uint8_t> data, Bytes& answer);
@@ -49,8 +52,10 @@ private:
     Exception ReadChunk(std::uint32_t offset, Bytes& answer);
     Bytes EntryRecord(const std::string& cardName, const struct stat& st, int folderFd) const;
     std::uint16_t EntryCount(int folderFd, bool isRoot) const;
+    std::uint64_t BytesInFiles(int folderFd, int depth) const;
 
     CardFolder folder_;
+    std::uint64_t capacity_;
     std::vector<Bytes> listing_;            // the records of the listing started last
     bool listingStarted_ = false;
     std::optional<std::vector<std::string>> readPath_;  // the file of the last first-chunk request

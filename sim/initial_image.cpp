@@ -11,7 +11,7 @@ namespace {
 using namespace regs;
 
 constexpr std::array<const char*, 16> kNamedChannels = {
-    "Температура T1", "Температура T2", "Давление P1", "Давление P2", "Расход Q1", "Расход Q2",
+    "Температура T1", "Давление P1", "Температура T2", "Давление P2", "Расход Q1", "Расход Q2",
     "Flow F1",        "Level L1",       "Уровень L2",  "Напряжение U1", "Ток I1",  "Мощность N1",
     "Current 1",      "Current 2",      "Current 3",   "Current 4",
 };
@@ -47,9 +47,9 @@ void FillChannel(DeviceRegisters& image, unsigned c) {
     image.Set(b + 30, static_cast<std::uint16_t>(vesk ? c : 0xFFFF));
 }
 
-// Channel 3 exactly as the recorded device answered it.
+// Channel 2 (index 1) exactly as the recorded device answered it.
 void FillRecordedChannel(DeviceRegisters& image) {
-    const std::uint16_t b = ChannelBase(2);
+    const std::uint16_t b = ChannelBase(1);
     image.Set(b + kChannelFlags, 3);
     SetText(image, b + kChannelName, kChannelNameBytes, "Давление P1");
     const std::array<std::uint16_t, 14> rest = {0, 2, 250, 1, 0xFFFE, 0, 0x3F00, 0, 1, 258, 1, 0, 0, 0xFFFF};

@@ -27,6 +27,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     options.add_options()
         ("help,h", "print this help and exit")
         ("card", po::value(&c.card)->required(), "host folder that is the memory card (required)")
+        ("card-size", po::value(&c.cardSize)->default_value(0),
+         "capacity the card reports in bytes (0: that of the host file system)")
         ("address", po::value(&address)->default_value(16), "slave address, 1..247")
         ("speed", po::value(&speed)->default_value(9600), "line speed in bit/s (1200 .. 115200)")
         ("firmware", po::value(&c.firmware)->default_value("1.45"), "firmware version in the slave ID")

@@ -14,6 +14,7 @@ namespace trv::sim {
 
 struct SimConfig {
     std::string card;          // the host folder that is the memory card
+    std::uint64_t cardSize = 0;  // capacity the card reports; 0: that of the host file system
     std::string port;          // a real serial device; empty: a fresh pseudo-terminal
     std::string link;          // symbolic link to the pseudo-terminal, kept up to date
     std::string log;           // request log

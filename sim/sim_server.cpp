@@ -73,7 +73,7 @@ SimServer::SimServer(SimConfig config)
       clock_(config_.clock.value_or(HostLocalNow()), config_.holdClock),
       registers_(image_, clock_, config_.firmwareHundredths > 144, MemorySignatureOf(SlaveIdOf(config_)),
                  [this] { return StatusFlags(); }),
-      card_(config_.card),
+      card_(config_.card, config_.cardSize),
       device_(registers_, card_, SlaveIdOf(config_)),
       reader_(config_.address, SilenceAt(*SpeedOfCode(config_.speedCode))),
       faults_(config_.faults) {

@@ -26,7 +26,6 @@ public:
     // False (errno set) when the path is not a regular file that can be read.
     bool Open(const std::string& path);
     void Close();
-    bool IsOpen() const { return fd_ >= 0; }
 
     // Size when the file was opened.
     std::uint64_t Size() const { return size_; }

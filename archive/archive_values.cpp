@@ -1,5 +1,6 @@
 #include "archive/archive_values.h"
 
+#include <filesystem>
 #include <memory>
 #include <new>
 
@@ -8,7 +9,6 @@
 #include "archive/archive_line_splitter.h"
 #include "archive/decimal_text.h"
 #include "archive/file_pass.h"
-#include "platform/paths.h"
 
 namespace trv {
 namespace {
@@ -126,7 +126,7 @@ private:
 }  // namespace
 
 SMoment MomentOfFileName(const std::string& path) {
-    const std::string name = RemoveExtension(GetFileNameOfPath(path));
+    const std::string name = std::filesystem::path(path).stem().string();
     SMoment moment;
     moment.year = NumberAt(name, 0, 4);
     moment.month = NumberAt(name, 5, 2);

@@ -2,16 +2,17 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <optional>
 
 #include "archive/stripped_copy.h"
-#include "platform/paths.h"
 
 namespace trv {
 namespace {
 
 std::string TargetPath(const std::string& folder, const std::string& source) {
-    const std::string name = GetFileNameOfPath(source);
+    // A local name may hold a backslash: only "/" separates folders here.
+    const std::string name = std::filesystem::path(source).filename().string();
     if (folder.empty()) return name;
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }

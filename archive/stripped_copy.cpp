@@ -33,11 +33,6 @@ bool CArchiveOutputFile::Flush(bool force) {
 
 bool CArchiveOutputFile::Commit() { return Flush(true) && file_.Commit(); }
 
-void CArchiveOutputFile::Discard() {
-    pending_.clear();
-    file_.Discard();
-}
-
 FilePassEnd CopyWithoutSignatures(CArchiveInputFile& source, CArchiveOutputFile& output,
                                   const SArchiveTaskHooks& hooks, const SArchiveProgress& progress) {
     CArchiveLineSplitter splitter;

@@ -30,9 +30,8 @@ public:
     // a write failed; every later write fails too.
     bool Flush(bool force = false);
     // Writes the rest and renames the file into place; false when that fails (the old target is
-    // kept).
+    // kept). An output destroyed without a successful Commit leaves the target untouched.
     bool Commit();
-    void Discard();
 
 private:
     CReplacingFile file_;

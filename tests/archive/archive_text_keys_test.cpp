@@ -33,6 +33,7 @@ TEST(ArchiveTextKeysTest, SignatureResultsHaveTheirOwnTexts) {
     EXPECT_EQ(TextKeyOf(SignatureCheckResult::NoSignature).id, 294);
     EXPECT_EQ(TextKeyOf(ValueSelectionOutcome::NothingInRange).key, "IDS_NO_VALUES_WITHIN_RANGE");
     EXPECT_FALSE(TextKeyOf(SignatureRemovalResult::Written).Shown());
+    EXPECT_TRUE(kSignatureMismatchLineText.Shown());
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SNameCase{"NoDate", "archive.csv", {0, 0, 0}},
                       SNameCase{"PartlyDigits", "20a6-1b-x9.csv", {20, 1, 0}},
                       SNameCase{"ShortName", "2026.csv", {2026, 0, 0}},
-                      SNameCase{"FolderDigitsDoNotCount", "/2026-11-02/x.csv", {0, 0, 0}}),
+                      SNameCase{"FolderDigitsDoNotCount", "/2026-11-02/x.csv", {0, 0, 0}},
+                      SNameCase{"BackslashInTheName", "/data/2026\\11\\02.csv", {2026, 11, 2}}),
     [](const ::testing::TestParamInfo<SNameCase>& info) { return std::string(info.param.name); });
 
 class ValueTableTest : public ::testing::Test {

@@ -42,6 +42,12 @@ TEST_F(SignatureRemovalTest, UnsignedFileGetsCrLfAndLosesEmptyLines) {
     EXPECT_EQ(test::ReadWhole(Target("a.csv")), "H\r\n12:00:00;1\r\n12:00:01;2\r\n");
 }
 
+TEST_F(SignatureRemovalTest, BackslashIsPartOfALocalFileName) {
+    const std::string source = Source("a\\b.csv", "x\r\n");
+    EXPECT_EQ(Remove({source}).files.at(0).target, Target("a\\b.csv"));
+    EXPECT_EQ(test::ReadWhole(Target("a\\b.csv")), "x\r\n");
+}
+
 // The output folder is the source's own folder: the signed original must survive.
 TEST_F(SignatureRemovalTest, TargetThatIsItsOwnSourceIsRefused) {
     const std::string signedFile = test::SignLines({"H", "12:00:00;1"}, test::TestKey());

@@ -36,6 +36,8 @@ class MiniMaster {
 public:
     // Opens the terminal raw. Ok() tells whether that worked.
     explicit MiniMaster(const std::string& path);
+    // Takes over an open descriptor (the other side of a terminal the test made itself).
+    explicit MiniMaster(int fd) : fd_(fd) {}
     ~MiniMaster();
     MiniMaster(const MiniMaster&) = delete;
     MiniMaster& operator=(const MiniMaster&) = delete;

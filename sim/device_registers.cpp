@@ -64,11 +64,6 @@ void DeviceRegisters::SetBytes(std::uint16_t first, std::string_view bytes) {
     }
 }
 
-float DeviceRegisters::GetFloat(std::uint16_t first) const {
-    const std::uint32_t bits = (static_cast<std::uint32_t>(values_[first]) << 16) | values_[first + 1];
-    return std::bit_cast<float>(bits);
-}
-
 void DeviceRegisters::SetFloat(std::uint16_t first, float value) {
     const auto bits = std::bit_cast<std::uint32_t>(value);
     values_[first] = static_cast<std::uint16_t>(bits >> 16);

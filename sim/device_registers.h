@@ -68,7 +68,6 @@ public:
     // Stores bytes into registers from `first`, high byte first, zero-padding the last register.
     void SetBytes(std::uint16_t first, std::string_view bytes);
 
-    float GetFloat(std::uint16_t first) const;
     void SetFloat(std::uint16_t first, float value);
 
     // The signature key as the device holds it: register i carries key byte 2i in its low byte and

@@ -150,9 +150,8 @@ bool CComport::GetCommState(DCB& dcb) const {
 }
 
 bool CComport::SetTimeouts(const COMMTIMEOUTS& timeouts) {
-    if (!IsOpen()) return false;
     timeouts_ = timeouts;
-    return true;
+    return IsOpen();
 }
 
 bool CComport::GetCommTimeouts(COMMTIMEOUTS& timeouts) const {

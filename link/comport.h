@@ -62,7 +62,8 @@ public:
     // The settings as the device holds them now; false when the port is closed.
     bool GetCommState(DCB& dcb) const;
 
-    // Keeps the time-outs for the following transfers; false when the port is closed.
+    // Keeps the time-outs for the following transfers. False when the port is closed; the copy
+    // is kept all the same (a reopen applies it), so that a change can always be undone.
     bool SetTimeouts(const COMMTIMEOUTS& timeouts);
     // The time-outs in force; false when the port is closed.
     bool GetCommTimeouts(COMMTIMEOUTS& timeouts) const;

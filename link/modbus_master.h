@@ -73,6 +73,12 @@ public:
     // Outcome of the last exchange.
     bool LastFailed() const { return lastFailed_.load(); }
     BusError LastError() const { return lastError_.load(); }
+    // Records an exchange that was not sent at all (a modem without carrier) as failed with the
+    // given error, so that nobody takes an older outcome for its own.
+    void MarkNotSent(BusError error) {
+        lastFailed_ = error != BusError::None;
+        lastError_ = error;
+    }
 
     // Settings; change them only between exchanges.
     unsigned RetryCount() const { return retryCount_; }

@@ -149,6 +149,10 @@ void CScriptedPeer::Run() {
             times_.push_back(std::chrono::steady_clock::now());
         }
         changed_.notify_all();
+        if (step.gate != nullptr) {
+            const CEvent* events[] = {step.gate, &stop_};
+            if (WaitForAnyEvent(events, std::chrono::milliseconds(-1)) != 0) break;
+        }
         if (step.hangUp) {
             pair_.HangUp();
             break;

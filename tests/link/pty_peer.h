@@ -62,6 +62,7 @@ struct SPeerStep {
     std::size_t requestLength = 0;
     Bytes reply;           // empty: stay silent
     bool hangUp = false;   // pull the device instead of answering
+    const CEvent* gate = nullptr;  // when set: answer only once this event is set
 };
 
 // A thread that plays the steps in order on the pair's far end and records every request with

@@ -1,0 +1,11 @@
+#include "operations/archive_range_operation.h"
+
+namespace trv {
+
+bool CSelectByRangeOperation::Run(CEvent* stopEvent) {
+    Start(stopEvent);
+    result_ = SelectByRange(input_.files, input_.picked, input_.limits, Hooks());
+    return result_.has_value();
+}
+
+}  // namespace trv

@@ -17,7 +17,7 @@ constexpr std::array<SArchiveTextKey, 5> kSignatureCheck = {{
 constexpr std::array<SArchiveTextKey, 7> kSignatureRemoval = {{
     {},                                          // Written
     {},                                          // Skipped, as the user chose
-    {"IDS_REMOVE_SIGN_TARGET_IS_SOURCE", 4001},  // TargetIsSource, "%s" the source
+    {"IDS_REMOVE_SIGN_TARGET_IS_SOURCE", 3000},  // TargetIsSource, "%s" the source
     {"IDS_FILE_OPEN_ERROR", 274},                // SourceOpenError
     {"IDS_FILE_ACCESS_DENIED", 388},             // TargetCreateError, "%s" the target
     {"IDS_FILE_ERROR", 387},                     // ReadError
@@ -43,7 +43,7 @@ constexpr std::array<SArchiveTextKey, 4> kValueSelection = {{
     {},                                         // Found: the result dialog shows the values
     {"IDS_NO_VALUES_OF_CORRECT_FORMAT", 389},   // NoValues
     {"IDS_NO_VALUES_WITHIN_RANGE", 399},        // NothingInRange
-    {"IDS_NOT_ENOUGH_MEMORY", 4003},            // OutOfMemory
+    {"IDS_NOT_ENOUGH_MEMORY", 3002},            // OutOfMemory
 }};
 
 template <class Table, class Code>

@@ -27,6 +27,6 @@ SArchiveTextKey TextKeyOf(MergeInputResult result);
 SArchiveTextKey TextKeyOf(ValueSelectionOutcome outcome);
 
 // The line where a signed file was first changed (LocateSignatureMismatch), "%u" the line.
-inline constexpr SArchiveTextKey kSignatureMismatchLineText{"IDS_DIGITAL_SIGNATURE_MISMATCH_LINE", 4002};
+inline constexpr SArchiveTextKey kSignatureMismatchLineText{"IDS_DIGITAL_SIGNATURE_MISMATCH_LINE", 3001};
 
 }  // namespace trv

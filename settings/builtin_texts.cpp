@@ -7,7 +7,7 @@ namespace trv {
 namespace {
 
 // Generated from the program's string table; keep sorted by key (the build checks it).
-constexpr std::array<SBuiltinText, 347> kTexts{{
+constexpr std::array<SBuiltinText, 350> kTexts{{
     {"IDS_0_20_mA", 211, "0…20 мА"},
     {"IDS_0_5_mA", 212, "0…5 мА"},
     {"IDS_11_BIT", 202, "11 бит"},
@@ -132,6 +132,7 @@ constexpr std::array<SBuiltinText, 347> kTexts{{
     {"IDS_DIGITAL_SIGNATURE_CHECK_ERROR_NO_SIGNATURE", 294, "Цифровая подпись отсутствует"},
     {"IDS_DIGITAL_SIGNATURE_CHECK_ERROR_OPERATION_ERROR", 298, "Ошибка вычисления цифровой подписи"},
     {"IDS_DIGITAL_SIGNATURE_CHECK_MATCHED", 296, "Цифровая подпись совпадает"},
+    {"IDS_DIGITAL_SIGNATURE_MISMATCH_LINE", 3001, "Подпись не совпадает начиная со строки %u"},
     {"IDS_DIGITAL_SIGN_HEADER", 2038, "Цифровая подпись"},
     {"IDS_DISABLE_ERROR_LOG", 610, "Запрет регистрации ошибок"},
     {"IDS_DISABLE_ERROR_LOG_CELLS", 626, "Количество последних правильных значений"},
@@ -259,6 +260,7 @@ constexpr std::array<SBuiltinText, 347> kTexts{{
     {"IDS_NET_ADDRESS", 2087, "Адрес"},
     {"IDS_NET_ERROR", 356, "Сетевая ошибка"},
     {"IDS_NET_STATISTICS", 2088, "Статистика сети:"},
+    {"IDS_NOT_ENOUGH_MEMORY", 3002, "Недостаточно памяти"},
     {"IDS_NO_DEVICE_DATA", 685, "Нет"},
     {"IDS_NO_KEYS_MATCH", 2089, "Ключи не совпадают"},
     {"IDS_NO_MEMORY_CARD", 347, "Карта памяти отсутствует"},
@@ -287,6 +289,7 @@ constexpr std::array<SBuiltinText, 347> kTexts{{
     {"IDS_READ_FROM_FILE", 2101, "Загрузить из файла"},
     {"IDS_REGISTER_ADDRESS", 2102, "Адрес регистра"},
     {"IDS_REMOVE_SIGN", 378, "Убрать подпись"},
+    {"IDS_REMOVE_SIGN_TARGET_IS_SOURCE", 3000, "Файл \"%s\" не обработан: копия заменила бы исходный файл"},
     {"IDS_RESULT", 405, "Результат"},
     {"IDS_RESULTS_TABNAME", 2103, "Результат измерения"},
     {"IDS_RETRY", 2104, "Повторить"},

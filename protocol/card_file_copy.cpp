@@ -50,7 +50,7 @@ public:
         if (!first) return Fail(BusError::WriteError);
         SCardRequest request = *first;
         for (;;) {
-            if (cancel_ != nullptr && cancel_->IsSet()) return Finish(ECardCopyEnd::Cancelled);
+            if (cancel_ != nullptr && cancel_->IsSet()) return Fail(BusError::Cancelled);
             BusError error = BusError::None;
             const auto answer = ExchangeWithBusyRepetition(exchange_, request, error, cancel_);
             if (!answer) return Fail(error);
@@ -84,7 +84,8 @@ private:
 
     SCardCopyResult Fail(BusError error) {
         result_.busError = error;
-        return Finish(ECardCopyEnd::DeviceError);
+        return Finish(error == BusError::Cancelled ? ECardCopyEnd::Cancelled
+                                                   : ECardCopyEnd::DeviceError);
     }
 
     SCardCopyResult Finish(ECardCopyEnd end) {

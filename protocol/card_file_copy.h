@@ -21,9 +21,10 @@ namespace trv {
 enum class ECardCopyEnd {
     Complete,     // the local file reached the size in the entry
     EndOfFile,    // the device ended the file (a short or empty chunk) before that size
-    DeviceError,  // a request failed; busError says why (41 when it was cancelled)
+    DeviceError,  // a request failed; busError says why
     LocalError,   // the local file could not be written; localErrno says why
-    Cancelled,    // the cancel event was set between two requests
+    Cancelled,    // cancelled between two requests or during one (busError 41)
+    NotAFile,     // the path names a directory: nothing to copy
 };
 
 struct SCardCopyResult {

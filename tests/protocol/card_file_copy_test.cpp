@@ -229,6 +229,7 @@ TEST_F(CardFileCopy, CancelBeforeAndBetweenChunks) {
     };
     const auto r = Copy(between, 1000, 0, &cancel);
     EXPECT_EQ(r.end, ECardCopyEnd::Cancelled);
+    EXPECT_EQ(r.busError, BusError::Cancelled);
     EXPECT_EQ(between.requests.size(), 2u);
     EXPECT_EQ(LocalBytes(), Bytes(between.file.begin(), between.file.begin() + 492));
 }
@@ -241,7 +242,7 @@ TEST_F(CardFileCopy, CancelDuringBusyRepetition) {
         if (n == 2) cancel.Set();
     };
     const auto r = Copy(card, 300, 0, &cancel);
-    EXPECT_EQ(r.end, ECardCopyEnd::DeviceError);
+    EXPECT_EQ(r.end, ECardCopyEnd::Cancelled);
     EXPECT_EQ(r.busError, BusError::Cancelled);
     EXPECT_EQ(card.requests.size(), 3u);
 }

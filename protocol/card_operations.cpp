@@ -1,0 +1,143 @@
+// The device session's memory-card operations: directory entries and listings, single chunks,
+// deletion and the card status.
+
+#include "link/bus_operation.h"
+#include "link/modbus_helper.h"
+#include "protocol/card_answers.h"
+#include "protocol/card_listing.h"
+#include "protocol/card_path.h"
+#include "protocol/session_exchange.h"
+
+namespace trv {
+namespace {
+
+// The device reads its card before it answers.
+constexpr std::uint32_t kDirectoryExtraMs = 250;
+constexpr std::uint32_t kChunkExtraMs = 1000;
+constexpr std::uint32_t kStatusExtraMs = 1000;
+
+bool GetEntry(CBusOperation& op, std::uint8_t slave, const std::optional<SCardRequest>& request,
+              SFileInfo& info, bool extendTimeout) {
+    if (!op || !request) return false;
+    if (extendTimeout) op.ExtendReadTimeout(kDirectoryExtraMs);
+    BusError error = BusError::None;
+    const auto answer =
+        ExchangeWithBusyRepetition(CardExchangeOf(op, slave), *request, error, op.CancelEvent());
+    // The answer rules have checked the record; decoding it again cannot fail.
+    const auto entry = answer ? DecodeEntryRecord(*answer) : std::nullopt;
+    if (!entry) return false;
+    info = *entry;
+    return true;
+}
+
+bool ReadChunk(CBusOperation& op, std::uint8_t slave, const std::optional<SCardRequest>& request,
+               std::uint32_t offset, SReadBuffer& buffer, bool extendTimeout) {
+    if (!op) return false;
+    buffer.bytes.clear();
+    if (!request) return true;
+    if (extendTimeout) op.ExtendReadTimeout(kChunkExtraMs);
+    BusError error = BusError::None;
+    const auto answer = CardExchangeOf(op, slave)(*request, error);
+    const auto chunk = answer ? ChunkBytes(*answer, offset) : std::nullopt;
+    if (chunk) buffer.bytes.assign(chunk->begin(), chunk->end());
+    return true;
+}
+
+}  // namespace
+
+bool CModBusHelper::GetDirectoryInfo(std::uint8_t slave, std::string_view maskedPath,
+                                     SFileInfo& info, bool extendTimeout, const CEvent* cancel) {
+    CBusOperation op(*this, cancel);
+    return GetEntry(op, slave, DirectoryInfoRequest(maskedPath), info, extendTimeout);
+}
+
+bool CModBusHelper::GetDirectoryItemInfo(std::uint8_t slave, std::uint16_t n, SFileInfo& info,
+                                         bool extendTimeout, const CEvent* cancel) {
+    CBusOperation op(*this, cancel);
+    return GetEntry(op, slave, DirectoryItemRequest(n), info, extendTimeout);
+}
+
+std::vector<SFileInfo> CModBusHelper::GetDirectoryListing(std::uint8_t slave,
+                                                          std::string_view maskedPath,
+                                                          bool holdLock, const CEvent* cancel,
+                                                          std::vector<std::string>* rejectedNames) {
+    std::optional<CBusOperation> held;
+    if (holdLock) {
+        held.emplace(*this, cancel);
+        if (!*held) return {};
+        held->ExtendReadTimeout(kDirectoryExtraMs);
+    }
+    const bool extendEach = !holdLock;
+    CCardListing listing;
+    SFileInfo entry;
+    // Entry numbers count within the directory last asked for: when that request failed, they
+    // would list whatever directory the device had open before, so the listing ends there.
+    if (GetDirectoryInfo(slave, maskedPath, entry, extendEach, cancel) && listing.Offer(entry)) {
+        for (std::uint32_t n = 1; n <= CCardListing::kLastEntryNumber; ++n) {
+            if (!GetDirectoryItemInfo(slave, static_cast<std::uint16_t>(n), entry, extendEach,
+                                      cancel))
+                break;
+            if (!listing.Offer(entry)) break;
+        }
+    }
+    if (rejectedNames != nullptr)
+        rejectedNames->insert(rejectedNames->end(), listing.RejectedNames().begin(),
+                              listing.RejectedNames().end());
+    return listing.TakeEntries();
+}
+
+bool CModBusHelper::ReadFileFirst(std::uint8_t slave, std::string_view path, std::uint32_t offset,
+                                  SReadBuffer& buffer, bool extendTimeout, const CEvent* cancel) {
+    CBusOperation op(*this, cancel);
+    return ReadChunk(op, slave, ReadFirstRequest(offset, path), offset, buffer, extendTimeout);
+}
+
+bool CModBusHelper::ReadFileNext(std::uint8_t slave, std::uint32_t offset, SReadBuffer& buffer,
+                                 bool extendTimeout, const CEvent* cancel) {
+    CBusOperation op(*this, cancel);
+    return ReadChunk(op, slave, ReadNextRequest(offset), offset, buffer, extendTimeout);
+}
+
+bool CModBusHelper::CardDelete(std::uint8_t slave, std::string_view path, const CEvent* cancel) {
+    CBusOperation op(*this, cancel);
+    const auto request = DeleteRequest(path);
+    if (!op || !request) return false;
+    BusError error = BusError::None;
+    return CardExchangeOf(op, slave)(*request, error).has_value();
+}
+
+bool CModBusHelper::DeleteItem(std::uint8_t slave, std::string_view path, bool isDirectory,
+                               bool holdLock, const CEvent* cancel) {
+    if (!IsInitialized()) {
+        ReportStatus();
+        return false;
+    }
+    std::optional<CBusOperation> held;
+    if (holdLock || !isDirectory) {
+        held.emplace(*this, cancel);
+        if (!*held) return false;
+    }
+    if (!isDirectory) return CardDelete(slave, path, cancel);
+    for (const SFileInfo& entry :
+         GetDirectoryListing(slave, CardListingMask(path), holdLock, cancel)) {
+        if (entry.name == "..") continue;
+        if (!DeleteItem(slave, JoinCardPath(path, entry.name), entry.IsDirectory(), holdLock,
+                        cancel))
+            return false;
+    }
+    return CardDelete(slave, path, cancel);
+}
+
+std::unique_ptr<SCardStatus> CModBusHelper::GetCardStatus(std::uint8_t slave,
+                                                          const CEvent* cancel) {
+    CBusOperation op(*this, cancel);
+    if (!op) return nullptr;
+    op.ExtendReadTimeout(kStatusExtraMs);
+    BusError error = BusError::None;
+    const auto answer =
+        ExchangeWithBusyRepetition(CardExchangeOf(op, slave), CardStatusRequest(), error, cancel);
+    const auto status = answer ? DecodeCardStatus(*answer) : std::nullopt;
+    return status ? std::make_unique<SCardStatus>(*status) : nullptr;
+}
+
+}  // namespace trv

@@ -32,7 +32,6 @@ public:
 
     // Set while the alert is raised; for poll() beside the port.
     const CEvent& Event() const { return event_; }
-    bool Raised() const { return event_.IsSet(); }
 
     // Lowers the alert; true when it was raised.
     bool Consume();

@@ -103,6 +103,32 @@ TEST(ModbusCrc, TableMatchesABitwiseGenerator) {
     EXPECT_EQ(ModbusCrc16(Hex("10 03 00 40 00 0d")), 0x9a86);  // recorded from a device
 }
 
+TEST(BusErrors, EveryCodeHasOneTextReference) {
+    struct Row {
+        std::uint32_t code;
+        const char* key;
+        unsigned id;
+    } rows[] = {
+        {0, "", 0},
+        {2, "IDS_MODBUS_ERROR_INVALID_DATA_ADDRESS", 226},
+        {4, "IDS_MODBUS_ERROR_UNKNOWN_ERROR", 268},
+        {18, "IDS_MODBUS_ERROR_NO_MORE_FILES", 233},
+        {34, "IDS_UNINITIALIZED", 245},
+        {35, "IDS_ERROR_PORT_NOT_OPENED", 275},
+        {40, "IDS_MODBUS_ERROR_TIMEOUT_ERROR", 267},
+        {41, "IDS_MODBUS_ERROR_OPERATION_CANCELLED", 645},
+        {5, "IDS_MODBUS_ERROR_UNKNOWN_ERROR", 268},   // codes without a text of their own
+        {99, "IDS_MODBUS_ERROR_UNKNOWN_ERROR", 268},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(BusErrorText(row.code).key, row.key) << row.code;
+        EXPECT_EQ(BusErrorText(row.code).id, row.id) << row.code;
+    }
+    EXPECT_EQ(ModemErrorText(1).key, "IDS_MODEM_ERROR_TIMEOUT");
+    EXPECT_EQ(ModemErrorText(3).id, 276u);
+    for (std::uint32_t code : {0u, 5u, 6u, 7u, 8u}) EXPECT_TRUE(ModemErrorText(code).key.empty()) << code;
+}
+
 TEST(ModbusCrc, EveryTransmittedFrameHasAnOddLength) {
     std::array<std::uint8_t, 16> frame{0x10, 0x11};
     EXPECT_EQ(FinishRequestFrame(frame, 2), 5u);  // 4 bytes framed: padded
@@ -289,6 +315,17 @@ TEST_F(MasterOnPty, ExceptionsTheDeviceMeansAreNotRetried) {
     ASSERT_TRUE(peer.WaitDone());
     EXPECT_EQ(master.LastError(), BusError::IllegalDataAddress);
     EXPECT_EQ(master.Requests(), 1u);
+    EXPECT_EQ(master.FailedAttempts(), 0u);
+}
+
+TEST_F(MasterOnPty, RetryOnExceptionRepeatsEvenWhatTheDeviceMeant) {
+    master.SetRetryCount(1);
+    master.SetRetryOnException(true);
+    const Bytes exception2 = WithCrc({0x10, 0x83, 0x02});
+    CScriptedPeer peer(pty, {{9, exception2}, {9, exception2}});
+    EXPECT_FALSE(ReadOneRegister());
+    ASSERT_TRUE(peer.WaitDone());
+    EXPECT_EQ(master.Requests(), 2u);
     EXPECT_EQ(master.FailedAttempts(), 0u);
 }
 

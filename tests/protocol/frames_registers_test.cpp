@@ -27,6 +27,18 @@ Bytes ReadRequest(SRegisterBlock block) {
     return test::RequestFrame(kSlave, 0x03, data);
 }
 
+// The sample's values, converted here from their text (boost's own numeric conversion draws
+// false warnings from the compiler in sanitizer builds).
+unsigned Unsigned(const boost::property_tree::ptree& d, const char* key) {
+    return static_cast<unsigned>(std::stoul(d.get<std::string>(key)));
+}
+int Signed(const boost::property_tree::ptree& d, const char* key) {
+    return std::stoi(d.get<std::string>(key));
+}
+float Real(const boost::property_tree::ptree& d, const char* key) {
+    return std::stof(d.get<std::string>(key));
+}
+
 std::vector<std::uint16_t> AnswerWords(const test::SSampleExchange& e) {
     const auto words = WordsFromBytes(test::RegisterAnswerData(e.answer));
     EXPECT_TRUE(words);
@@ -40,20 +52,20 @@ TEST(SampleFrames, GlobalArchiveBlock) {
     const auto p = DecodeGlobalArchiveParameters(words);
     ASSERT_TRUE(p);
     const auto& d = e.decoded;
-    EXPECT_EQ(p->networkSpeedCode, d.get<unsigned>("network_speed_code"));
-    EXPECT_EQ(p->stopBits, d.get<unsigned>("stop_bits"));
-    EXPECT_EQ(p->parity, d.get<unsigned>("parity"));
-    EXPECT_EQ(p->networkAddress, d.get<unsigned>("network_address"));
-    EXPECT_EQ(p->networkResponseDelay, d.get<unsigned>("network_response_delay_ms"));
-    EXPECT_EQ(p->mode, d.get<unsigned>("mode"));
-    EXPECT_EQ(p->pollingPeriod, d.get<unsigned>("polling_period_ms"));
-    EXPECT_EQ(p->archivingPeriod, d.get<unsigned>("archiving_period_s"));
-    EXPECT_EQ(p->cardOverflow, d.get<unsigned>("card_overflow"));
-    EXPECT_EQ(static_cast<std::uint16_t>(p->clockCorrection), d.get<unsigned>("clock_correction"));
+    EXPECT_EQ(p->networkSpeedCode, Unsigned(d, "network_speed_code"));
+    EXPECT_EQ(p->stopBits, Unsigned(d, "stop_bits"));
+    EXPECT_EQ(p->parity, Unsigned(d, "parity"));
+    EXPECT_EQ(p->networkAddress, Unsigned(d, "network_address"));
+    EXPECT_EQ(p->networkResponseDelay, Unsigned(d, "network_response_delay_ms"));
+    EXPECT_EQ(p->mode, Unsigned(d, "mode"));
+    EXPECT_EQ(p->pollingPeriod, Unsigned(d, "polling_period_ms"));
+    EXPECT_EQ(p->archivingPeriod, Unsigned(d, "archiving_period_s"));
+    EXPECT_EQ(p->cardOverflow, Unsigned(d, "card_overflow"));
+    EXPECT_EQ(static_cast<std::uint16_t>(p->clockCorrection), Unsigned(d, "clock_correction"));
     EXPECT_EQ(p->clockCorrection, -12);
-    EXPECT_EQ(p->masterSpyTimeout, d.get<unsigned>("master_spy_timeout_s"));
-    EXPECT_EQ(p->lineSignatures, d.get<unsigned>("line_signatures") != 0);
-    EXPECT_EQ(p->errorLogSuppression, d.get<unsigned>("error_log_suppression"));
+    EXPECT_EQ(p->masterSpyTimeout, Unsigned(d, "master_spy_timeout_s"));
+    EXPECT_EQ(p->lineSignatures, Unsigned(d, "line_signatures") != 0);
+    EXPECT_EQ(p->errorLogSuppression, Unsigned(d, "error_log_suppression"));
     // Writing the record back gives the device's own registers.
     const auto again = EncodeGlobalArchiveParameters(*p);
     EXPECT_EQ(std::vector<std::uint16_t>(again.begin(), again.end()), words);
@@ -69,13 +81,13 @@ TEST(SampleFrames, ChannelBlock) {
     const auto& d = e.decoded;
     EXPECT_EQ(c->name, d.get<std::string>("name"));
     EXPECT_EQ(c->name, "Давление P1");
-    EXPECT_EQ(c->protocol, d.get<unsigned>("protocol"));
-    EXPECT_EQ(c->networkAddress, d.get<unsigned>("net_address"));
-    EXPECT_EQ(c->responseTimeout, d.get<unsigned>("timeout_ms"));
-    EXPECT_EQ(c->dataType, d.get<unsigned>("data_type"));
-    EXPECT_EQ(c->decimalPoint, d.get<int>("decimal_point"));
-    EXPECT_EQ(c->archivingThreshold, d.get<float>("threshold"));
-    EXPECT_EQ(c->registerAddress, d.get<unsigned>("register_address"));
+    EXPECT_EQ(c->protocol, Unsigned(d, "protocol"));
+    EXPECT_EQ(c->networkAddress, Unsigned(d, "net_address"));
+    EXPECT_EQ(c->responseTimeout, Unsigned(d, "timeout_ms"));
+    EXPECT_EQ(c->dataType, Unsigned(d, "data_type"));
+    EXPECT_EQ(c->decimalPoint, Signed(d, "decimal_point"));
+    EXPECT_EQ(c->archivingThreshold, Real(d, "threshold"));
+    EXPECT_EQ(c->registerAddress, Unsigned(d, "register_address"));
     EXPECT_TRUE(c->archiving);
     EXPECT_TRUE(c->inUse);
     EXPECT_EQ(c->index, kNoIndex);
@@ -90,9 +102,9 @@ TEST(SampleFrames, ClockBlock) {
     const auto t = DecodeDateTime(AnswerWords(e));
     ASSERT_TRUE(t);
     const auto& d = e.decoded;
-    EXPECT_EQ(*t, (STrvDateTime{d.get<std::uint16_t>("second"), d.get<std::uint16_t>("minute"),
-                                d.get<std::uint16_t>("hour"), d.get<std::uint16_t>("day"),
-                                d.get<std::uint16_t>("month"), d.get<std::uint16_t>("year")}));
+    EXPECT_EQ(*t, (STrvDateTime{static_cast<std::uint16_t>(Unsigned(d, "second")), static_cast<std::uint16_t>(Unsigned(d, "minute")),
+                                static_cast<std::uint16_t>(Unsigned(d, "hour")), static_cast<std::uint16_t>(Unsigned(d, "day")),
+                                static_cast<std::uint16_t>(Unsigned(d, "month")), static_cast<std::uint16_t>(Unsigned(d, "year"))}));
 }
 
 }  // namespace

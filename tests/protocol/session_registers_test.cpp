@@ -228,12 +228,12 @@ TEST_F(SessionRegisters, ACyrillicNameComesBackRenamedAndIsWrittenOnce) {
 
 TEST_F(SessionRegisters, ChannelNumbersOutsideTheTableMakeNoExchange) {
     Start();
-    const auto requests = Sim().LogLines().size();
+    const auto requests = LogCount("rx ");
     EXPECT_FALSE(Session().ReadIndividualArchiveParameters(kSimSlave, 64, nullptr));
     auto neverRead = Channel(0, "x");
     neverRead.channelNumber = kChannelNotRead;
     EXPECT_FALSE(Session().WriteIndividualArchiveParameters(kSimSlave, neverRead, nullptr));
-    EXPECT_EQ(Sim().LogLines().size(), requests);
+    EXPECT_EQ(LogCount("rx "), requests);
 }
 
 struct FirmwareCase {

@@ -102,9 +102,12 @@ TEST(SampleFrames, ClockBlock) {
     const auto t = DecodeDateTime(AnswerWords(e));
     ASSERT_TRUE(t);
     const auto& d = e.decoded;
-    EXPECT_EQ(*t, (STrvDateTime{static_cast<std::uint16_t>(Unsigned(d, "second")), static_cast<std::uint16_t>(Unsigned(d, "minute")),
-                                static_cast<std::uint16_t>(Unsigned(d, "hour")), static_cast<std::uint16_t>(Unsigned(d, "day")),
-                                static_cast<std::uint16_t>(Unsigned(d, "month")), static_cast<std::uint16_t>(Unsigned(d, "year"))}));
+    EXPECT_EQ(*t, (STrvDateTime{static_cast<std::uint16_t>(Unsigned(d, "second")),
+                                static_cast<std::uint16_t>(Unsigned(d, "minute")),
+                                static_cast<std::uint16_t>(Unsigned(d, "hour")),
+                                static_cast<std::uint16_t>(Unsigned(d, "day")),
+                                static_cast<std::uint16_t>(Unsigned(d, "month")),
+                                static_cast<std::uint16_t>(Unsigned(d, "year"))}));
 }
 
 }  // namespace

@@ -249,6 +249,22 @@ TEST_F(SessionCard, AListingEndsWithTheDevicesNoMoreFiles) {
     EXPECT_EQ(reports.back(), (SNotifyMessage{WM_APP, 18, 0}));
 }
 
+TEST_F(SessionCard, SingleChunks) {
+    Start();
+    const Bytes content = Pattern(500, 18);
+    WriteHostFile(CardRoot() / "F.BIN", content);
+    SReadBuffer chunk;
+    ASSERT_TRUE(Session().ReadFileFirst(kSimSlave, "\\F.BIN", 246, chunk, true, nullptr));
+    EXPECT_EQ(chunk.bytes, Bytes(content.begin() + 246, content.begin() + 492));
+    ASSERT_TRUE(Session().ReadFileNext(kSimSlave, 492, chunk, true, nullptr));
+    EXPECT_EQ(chunk.bytes, Bytes(content.begin() + 492, content.end()));
+    // Beyond the end: the call itself succeeds, the chunk is empty and the session says why.
+    ASSERT_TRUE(Session().ReadFileNext(kSimSlave, 600, chunk, false, nullptr));
+    EXPECT_TRUE(chunk.bytes.empty());
+    EXPECT_TRUE(Session().LastOperationFailed());
+    EXPECT_EQ(Session().LastBusError(), BusError::FileOffsetError);
+}
+
 TEST_F(SessionCard, BusyAnswersAreRepeated) {
     Start({"--faults", "busy=4"}, 1000, 115200);
     const Bytes content = Pattern(600, 8);

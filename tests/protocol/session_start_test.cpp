@@ -23,8 +23,8 @@ TEST(SessionNotStarted, EveryKindOfOperationFailsWithUninitialized) {
     std::uint64_t fileDone = 0, totalDone = 0;
     SFileInfo entry;
     entry.size = 10;
-    const auto r = session.ReadFile(kSimSlave, "\\F", 0, -1, fileDone, totalDone, false, &entry,
-                                    nullptr);
+    const auto r =
+        session.ReadFile(kSimSlave, "\\F", 0, -1, fileDone, totalDone, false, &entry, nullptr);
     EXPECT_EQ(r.end, ECardCopyEnd::DeviceError);
     EXPECT_EQ(r.busError, BusError::Uninitialized);
     EXPECT_EQ(session.LastBusError(), BusError::Uninitialized);
@@ -49,8 +49,8 @@ TEST_F(SessionCancelled, ASetCancelEventMakesNoExchange) {
     SFileInfo entry;
     entry.size = 10;
     for (bool hold : {true, false}) {
-        const auto r = Session().ReadFile(kSimSlave, "\\F", 0, -1, fileDone, totalDone, hold,
-                                          &entry, &cancel);
+        const auto r =
+            Session().ReadFile(kSimSlave, "\\F", 0, -1, fileDone, totalDone, hold, &entry, &cancel);
         EXPECT_EQ(r.end, ECardCopyEnd::Cancelled) << hold;
     }
     EXPECT_EQ(LogCount("rx "), requests);

@@ -1,7 +1,3 @@
-#include <cstdio>
+#include "app/application.h"
 
-int main(int argc, char** argv) {
-    (void)argv;
-    std::puts(argc > 1 ? "command-line mode" : "window mode");
-    return 0;
-}
+int main(int argc, char** argv) { return trv::CTRV340ConfiguratorApp().Run(argc, argv); }

@@ -27,7 +27,9 @@ public:
 
     // The entries of a card folder given with its mask ("\\*.*", "\\A\\B\\*.*"), in the device's
     // order; ".." entries stay, "." entries are dropped. Empty or partial when the device fails.
-    virtual std::vector<SFileInfo> ListFolder(const std::string& maskedPath, CEvent& stop) = 0;
+    // Names that must not become part of a local path are left out and added to rejectedNames.
+    virtual std::vector<SFileInfo> ListFolder(const std::string& maskedPath, CEvent& stop,
+                                              std::vector<std::string>& rejectedNames) = 0;
 
     // Appends the card file from offset to the open local descriptor, which stands at offset.
     // onChunk(bytes) is called after every chunk written. Only intact chunks are written.

@@ -37,8 +37,9 @@ std::string PercentText(unsigned percent) {
 
 }  // namespace
 
-CCopyFilesFoldersOperation::CCopyFilesFoldersOperation(ICardFiles& card, SFileFolderList source)
-    : card_(card), source_(std::move(source)) {}
+CCopyFilesFoldersOperation::CCopyFilesFoldersOperation(ICardFiles& card, SFileFolderList source,
+                                                       CModBusHelper* session)
+    : CLongRunDeviceOperation(session), card_(card), source_(std::move(source)) {}
 
 bool CCopyFilesFoldersOperation::IsSafeCardName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." &&
@@ -49,9 +50,18 @@ void CCopyFilesFoldersOperation::Report(const std::string& text) {
     if (console) console->Write(text);
 }
 
+void CCopyFilesFoldersOperation::ReportUnsafeName(const std::string& cardPath, const char* why) {
+    ++summary_.unsafeNames;
+    Report("'" + cardPath + "': not copied, " + why + "\n");
+}
+
 std::vector<CFileFolderInfo> CCopyFilesFoldersOperation::ListCardFolder(const std::string& cardFolder) {
     std::vector<CFileFolderInfo> list;
-    for (const SFileInfo& entry : card_.ListFolder(JoinCard(cardFolder, "*.*"), StopEvent())) {
+    std::vector<std::string> rejected;
+    const std::vector<SFileInfo> entries = card_.ListFolder(JoinCard(cardFolder, "*.*"), StopEvent(), rejected);
+    for (const std::string& name : rejected)
+        ReportUnsafeName(JoinCard(cardFolder, name), "the name cannot be used on this computer");
+    for (const SFileInfo& entry : entries) {
         CFileFolderInfo info;
         info.kind = entry.IsDirectory() ? CFileFolderInfo::kFolder : CFileFolderInfo::kFile;
         info.fullPath = JoinCard(cardFolder, entry.name);
@@ -104,8 +114,7 @@ bool CCopyFilesFoldersOperation::Scan(const std::vector<CFileFolderInfo>& list,
         const std::string& name = entry.card.name;
         if (entry.kind == CFileFolderInfo::kParent || name == "..") continue;
         if (!IsSafeCardName(name)) {
-            ++summary_.unsafeNames;
-            Report("'" + JoinCard(cardFolder, name) + "': not copied, the name cannot be used on this computer\n");
+            ReportUnsafeName(JoinCard(cardFolder, name), "the name cannot be used on this computer");
             continue;
         }
         if (entry.kind == CFileFolderInfo::kFolder) {
@@ -122,8 +131,7 @@ bool CCopyFilesFoldersOperation::Scan(const std::vector<CFileFolderInfo>& list,
         const std::string localSub = JoinLocal(localFolder, folder->card.name);
         const std::string cardSub = JoinCard(cardFolder, folder->card.name) + "\\";
         if (depth + 1 >= kMaxCardDepth) {
-            ++summary_.unsafeNames;
-            Report("'" + cardSub + "': not copied, the card's folders nest too deep\n");
+            ReportUnsafeName(cardSub, "the card's folders nest too deep");
             continue;
         }
         const std::vector<CFileFolderInfo> subList = ListCardFolder(cardSub);

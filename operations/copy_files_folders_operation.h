@@ -20,7 +20,7 @@
 
 #include "operations/card_files.h"
 #include "operations/copy_progress.h"
-#include "operations/long_run_operation.h"
+#include "operations/long_run_device_operation.h"
 #include "protocol/records/device_records.h"
 
 namespace trv {
@@ -73,12 +73,14 @@ struct SCopySummary {
     }
 };
 
-class CCopyFilesFoldersOperation : public CLongRunOperation {
+class CCopyFilesFoldersOperation : public CLongRunDeviceOperation {
 public:
     enum class EState { Idle = 0, Started = 1, Scanning = 2, Copying = 3, Finished = 4 };
     enum class EExistingFile { Append, Rewrite, Skip, Cancel };
 
-    CCopyFilesFoldersOperation(ICardFiles& card, SFileFolderList source);
+    // session: whose transfers a cancel aborts (null for a card that is not a device).
+    CCopyFilesFoldersOperation(ICardFiles& card, SFileFolderList source,
+                               CModBusHelper* session = nullptr);
 
     // Options; the synchronization sets appendAll and skipOnLocalError.
     bool appendAll = false;
@@ -116,6 +118,7 @@ private:
     void CopyItem(const SCopyItem& item);
     std::vector<CFileFolderInfo> ListCardFolder(const std::string& cardFolder);
     void Report(const std::string& text);
+    void ReportUnsafeName(const std::string& cardPath, const char* why);
 
     ICardFiles& card_;
     SFileFolderList source_;

@@ -6,8 +6,8 @@
 namespace trv {
 
 CSynchronizationController::CSynchronizationController(CConfigurationData& configuration,
-                                                       ICardFiles& card)
-    : configuration_(configuration), card_(card) {}
+                                                       ICardFiles& card, CModBusHelper* session)
+    : configuration_(configuration), card_(card), session_(session) {}
 
 CSynchronizationController::~CSynchronizationController() {
     if (operation_) operation_->Cancel();
@@ -33,7 +33,7 @@ bool CSynchronizationController::Start(const std::string& folder, std::uint32_t 
 
     SFileFolderList source;
     source.localFolder = folder;
-    operation_ = std::make_unique<CCopyFilesFoldersOperation>(card_, source);
+    operation_ = std::make_unique<CCopyFilesFoldersOperation>(card_, source, session_);
     operation_->appendAll = true;
     operation_->skipOnLocalError = true;
     operation_->filter = static_cast<ECopyFilter>(filter);

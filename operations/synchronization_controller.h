@@ -21,8 +21,10 @@ class CConfigurationData;
 
 class CSynchronizationController {
 public:
-    // Runs read the card through card (the device session's card access, or a test card).
-    CSynchronizationController(CConfigurationData& configuration, ICardFiles& card);
+    // Runs read the card through card (the device session's card access, or a test card); a
+    // cancel aborts the transfers of the session, when one is given.
+    CSynchronizationController(CConfigurationData& configuration, ICardFiles& card,
+                               CModBusHelper* session = nullptr);
     // Cancels a running synchronization and waits for its thread.
     ~CSynchronizationController();
     CSynchronizationController(const CSynchronizationController&) = delete;
@@ -63,6 +65,7 @@ private:
 
     CConfigurationData& configuration_;
     ICardFiles& card_;
+    CModBusHelper* session_;
     std::unique_ptr<CCopyFilesFoldersOperation> operation_;
     std::thread thread_;
     bool result_ = false;

@@ -42,7 +42,8 @@ void CFakeCard::PutRawEntry(const std::string& folder, const std::string& name, 
     nodes_[folder + "\\" + name] = SNode{isFolder, "raw", {}};
 }
 
-std::vector<SFileInfo> CFakeCard::ListFolder(const std::string& maskedPath, CEvent&) {
+std::vector<SFileInfo> CFakeCard::ListFolder(const std::string& maskedPath, CEvent&,
+                                             std::vector<std::string>&) {
     std::string folder = maskedPath.substr(0, maskedPath.size() - 3);  // drop "*.*"
     if (!folder.empty() && folder.back() == '\\') folder.pop_back();
     std::vector<SFileInfo> list;

@@ -19,7 +19,9 @@ public:
     // An entry with a name the card should never have (for the name checks).
     void PutRawEntry(const std::string& folder, const std::string& name, bool isFolder);
 
-    std::vector<SFileInfo> ListFolder(const std::string& maskedPath, CEvent& stop) override;
+    // Hands out every entry as it stands, also unsafe names: the copy must check them itself.
+    std::vector<SFileInfo> ListFolder(const std::string& maskedPath, CEvent& stop,
+                                      std::vector<std::string>& rejectedNames) override;
     SCardReadOutcome ReadFileInto(const std::string& cardPath, std::uint64_t offset,
                                   const SFileInfo& entry, int localFd,
                                   const std::function<void(std::uint64_t)>& onChunk,

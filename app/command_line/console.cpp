@@ -1,0 +1,79 @@
+#include "app/command_line/console.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+namespace trv {
+namespace {
+
+void WriteAll(std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = write(STDOUT_FILENO, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // a closed pipe loses the output, not the run
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+}  // namespace
+
+void CConsole::ShowProgressOf(std::function<SCopyProgress()> progress) {
+    if (timer_.joinable()) return;
+    progress_ = std::move(progress);
+    timer_ = std::thread(&CConsole::TimerMain, this);
+}
+
+CConsole::~CConsole() {
+    {
+        std::lock_guard guard(lock_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (timer_.joinable()) timer_.join();
+}
+
+void CConsole::Write(std::string_view text) {
+    std::lock_guard guard(lock_);
+    WriteAll(text);
+}
+
+void CConsole::Line(std::string_view text) {
+    std::lock_guard guard(lock_);
+    WriteAll(text);
+    WriteAll("\n");
+}
+
+void CConsole::TransferBegin() {
+    {
+        std::lock_guard guard(lock_);
+        transferring_ = true;
+    }
+    wake_.notify_all();
+}
+
+void CConsole::TransferEnd() {
+    // Under the lock: once this returns, the timer writes nothing more for this file.
+    std::lock_guard guard(lock_);
+    transferring_ = false;
+}
+
+void CConsole::TimerMain() {
+    std::unique_lock guard(lock_);
+    while (!stopping_) {
+        if (!transferring_) {
+            wake_.wait(guard, [this] { return transferring_ || stopping_; });
+            continue;
+        }
+        wake_.wait_for(guard, std::chrono::milliseconds(100), [this] { return stopping_ || !transferring_; });
+        if (stopping_ || !transferring_) continue;
+        const SCopyProgress p = progress_();
+        char text[16];
+        const int n = std::snprintf(text, sizeof text, " %u%%", FilePercent(p.fileDone, p.fileSize));
+        WriteAll(std::string(text, static_cast<std::size_t>(n)) + std::string(static_cast<std::size_t>(n), '\b'));
+    }
+}
+
+}  // namespace trv

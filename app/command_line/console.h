@@ -1,0 +1,42 @@
+#pragma once
+// The console of a command-line run: every text goes to standard output, unbuffered, one writer at
+// a time. While a card file is read, a timer rewrites the file's percentage in place every 100 ms
+// (the percentage text followed by as many backspaces), so a long file shows it moving.
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string_view>
+#include <thread>
+
+#include "operations/copy_files_folders_operation.h"
+
+namespace trv {
+
+class CConsole : public ICopyConsole {
+public:
+    CConsole() = default;
+    ~CConsole() override;
+
+    // Starts the percentage timer; progress reads the current file's done and size.
+    void ShowProgressOf(std::function<SCopyProgress()> progress);
+
+    void Write(std::string_view text) override;
+    void TransferBegin() override;
+    void TransferEnd() override;
+    // Writes the text and a line end.
+    void Line(std::string_view text);
+
+private:
+    void TimerMain();
+
+    std::function<SCopyProgress()> progress_;
+    std::mutex lock_;
+    std::condition_variable wake_;
+    bool transferring_ = false;
+    bool stopping_ = false;
+    std::thread timer_;
+};
+
+}  // namespace trv

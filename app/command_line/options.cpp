@@ -1,0 +1,146 @@
+#include "app/command_line/options.h"
+
+#include <charconv>
+#include <limits>
+
+#include "protocol/records/device_records.h"
+#include "settings/configuration.h"
+#include "settings/localization.h"
+#include "settings/text_format.h"
+
+namespace trv {
+namespace po = boost::program_options;
+
+namespace {
+
+std::string Text(const char* key, std::uint16_t id) { return GetLocalization()->GetText(key, id); }
+
+// An unsigned decimal number of the target's width; nothing else.
+template <typename T>
+std::optional<T> ParseUnsigned(const std::string& text) {
+    T value{};
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    if (text.empty() || result.ec != std::errc() || result.ptr != end) return std::nullopt;
+    return value;
+}
+
+po::options_description GeneralOptions(const CConfigurationData& c) {
+    po::options_description group(Text("IDS_CONSOLE_ALLOWED_OPTIONS", 654));
+    const std::string language = c.language.empty() ? " " : c.language;
+    group.add_options()
+        ("help", Text("IDS_CONSOLE_OUTPUT_HELP", 648).c_str())
+        ("silent,s", Text("IDS_CONSOLE_SILENT_MODE", 649).c_str())
+        ("language,l", po::value<std::string>()->default_value(language),
+         Text("IDS_CONSOLE_LANGUAGE", 673).c_str())
+        ("mode,m", po::value<std::string>()->default_value(std::to_string(c.connection_type)),
+         FormatText("%s (0 - %s, 1 - RS-232)", Text("IDS_CONNECTION_TYPE", 125),
+                    Text("IDS_MODEM_LOW_CASE", 650)).c_str())
+        ("port,p", po::value<std::string>()->default_value(c.com_port), Text("IDS_COM_PORT", 127).c_str())
+        ("baud,b", po::value<std::string>()->default_value(std::to_string(
+                       BaudRateOfSpeedCode(static_cast<std::uint32_t>(c.port_speed)))),
+         Text("IDS_EXCHANGE_SPEED", 118).c_str())
+        ("address,A", po::value<std::string>()->default_value(std::to_string(c.device_address)),
+         Text("IDS_DEVICE_ADDRESS", 157).c_str())
+        ("action,a", po::value<std::string>()->required(),
+         FormatText("%s, %s (synch - %s)", Text("IDS_CONSOLE_ACTION", 651),
+                    Text("IDS_CONSOLE_REQUIRED", 653), Text("IDS_CONSOLE_SYNCHRONIZATION", 652)).c_str());
+    return group;
+}
+
+po::options_description ModemOptions(const CConfigurationData& c) {
+    po::options_description group(Text("IDS_CONSOLE_MODEM_OPTIONS", 655));
+    group.add_options()
+        ("phone", po::value<std::string>()->default_value(c.phone_number), Text("IDS_PHONE_NUMBER", 166).c_str())
+        ("delay,d", po::value<std::string>()->default_value(std::to_string(c.modem_delay)),
+         Text("IDS_MODEM_DELAY", 165).c_str())
+        ("repeat,r", po::value<std::string>()->default_value(std::to_string(
+                         static_cast<std::uint32_t>(c.modem_repeat_count))),
+         Text("IDS_MODEM_REPEAT_COUNT", 406).c_str());
+    return group;
+}
+
+po::options_description SynchronizationOptions(const CConfigurationData& c) {
+    po::options_description group(Text("IDS_CONSOLE_SYNCHRONIZATION_OPTIONS", 656));
+    group.add_options()
+        ("folder,f", po::value<std::string>()->default_value(c.synchronization.folder),
+         Text("IDS_SYNC_FOLDER", 615).c_str())
+        ("filter", po::value<std::string>()->default_value(std::to_string(c.synchronization.files)),
+         FormatText("%s (0 - %s, 1 - %s, 2 - %s)", Text("IDS_SYNC_FILES", 599),
+                    Text("IDS_CONSOLE_SYNC_FILTER_ALL", 657), Text("IDS_CONSOLE_SYNC_FILTER_CSV", 658),
+                    Text("IDS_CONSOLE_SYNC_FILTER_ZIP", 659)).c_str());
+    return group;
+}
+
+bool Given(const po::variables_map& vm, const char* name) {
+    return vm.count(name) && !vm[name].defaulted();
+}
+
+template <typename T>
+bool TakeNumber(const po::variables_map& vm, const char* name, T& target) {
+    const auto value = ParseUnsigned<T>(vm[name].as<std::string>());
+    if (!value) return false;
+    target = *value;
+    return true;
+}
+
+}  // namespace
+
+po::options_description BuildOptionDescription(const CConfigurationData& configuration) {
+    po::options_description all;
+    all.add(GeneralOptions(configuration));
+    all.add(ModemOptions(configuration));
+    all.add(SynchronizationOptions(configuration));
+    return all;
+}
+
+std::optional<SCommandLineOptions> ParseCommandLine(const std::vector<std::string>& arguments,
+                                                     const CConfigurationData& configuration) {
+    po::options_description description = BuildOptionDescription(configuration);
+    po::options_description hidden;
+    hidden.add_options()("operand", po::value<std::vector<std::string>>());
+    po::options_description everything;
+    everything.add(description).add(hidden);
+    po::positional_options_description positional;
+    positional.add("operand", -1);
+
+    SCommandLineOptions options;
+    po::variables_map& vm = options.extra;
+    try {
+        po::store(po::command_line_parser(arguments).options(everything).positional(positional).run(), vm);
+        po::notify(vm);
+    } catch (const po::error&) {
+        return std::nullopt;
+    }
+    options.help = vm.count("help") > 0;
+    options.silent = vm.count("silent") > 0;
+    options.language = vm["language"].as<std::string>();
+    options.port = vm["port"].as<std::string>();
+    options.action = vm["action"].as<std::string>();
+    options.phone = vm["phone"].as<std::string>();
+    options.folder = vm["folder"].as<std::string>();
+    if (vm.count("operand")) options.operands = vm["operand"].as<std::vector<std::string>>();
+    if (!TakeNumber(vm, "mode", options.mode) || !TakeNumber(vm, "baud", options.baud) ||
+        !TakeNumber(vm, "address", options.address) || !TakeNumber(vm, "delay", options.delay) ||
+        !TakeNumber(vm, "repeat", options.repeat) || !TakeNumber(vm, "filter", options.filter))
+        return std::nullopt;
+    options.modeGiven = Given(vm, "mode");
+    options.portGiven = Given(vm, "port");
+    options.baudGiven = Given(vm, "baud");
+    options.addressGiven = Given(vm, "address");
+    options.phoneGiven = Given(vm, "phone");
+    options.delayGiven = Given(vm, "delay");
+    options.repeatGiven = Given(vm, "repeat");
+    return options;
+}
+
+std::string UsageText(const CConfigurationData& configuration) {
+    std::ostringstream out;
+    out << BuildOptionDescription(configuration) << "\n\n"
+        << Text("IDS_CONSOLE_EXAMPLE", 672)
+        << ":\ntrv340 -a synch -A 16 -m 1 -p COM1 -b 115200 -f C:\\Temp\\trv-340 --filter 0\n"
+        << "trv340 -a synch\n";
+    return out.str();
+}
+
+}  // namespace trv

@@ -1,0 +1,51 @@
+#pragma once
+// The command line: its options, their defaults from the saved settings, and parsing.
+//
+// Numbers are taken as text and converted here with strict checks (no sign, no trailing text,
+// within the option's width), so "-1" for an unsigned option is a parse error, not 4294967295.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <boost/program_options.hpp>
+
+namespace trv {
+
+class CConfigurationData;
+
+struct SCommandLineOptions {
+    bool help = false;
+    bool silent = false;
+    std::string language;
+    std::uint32_t mode = 1;
+    std::string port;
+    std::uint32_t baud = 0;
+    std::uint32_t address = 16;
+    std::string action;
+    std::string phone;
+    std::uint16_t delay = 1000;
+    std::uint32_t repeat = 4;
+    std::string folder;
+    std::uint32_t filter = 0;
+    // Which options were written on the command line (not merely defaulted).
+    bool modeGiven = false, portGiven = false, baudGiven = false, addressGiven = false;
+    bool phoneGiven = false, delayGiven = false, repeatGiven = false;
+    // Further words: the files of the archive actions, the card paths of the card actions.
+    std::vector<std::string> operands;
+    boost::program_options::variables_map extra;  // options of the actions beyond "synch"
+};
+
+// The option description in the current language, with the defaults from the configuration.
+boost::program_options::options_description BuildOptionDescription(const CConfigurationData& configuration);
+
+// Parses the words after the program name. nullopt on any parse error: an unknown option, a
+// missing or malformed value, a number out of its range, or no action.
+std::optional<SCommandLineOptions> ParseCommandLine(const std::vector<std::string>& arguments,
+                                                     const CConfigurationData& configuration);
+
+// The usage: the option description, an empty line and the examples.
+std::string UsageText(const CConfigurationData& configuration);
+
+}  // namespace trv

@@ -1,0 +1,42 @@
+#include "operations/device_card_files.h"
+
+#include <limits>
+
+namespace trv {
+
+std::vector<SFileInfo> CDeviceCardFiles::ListFolder(const std::string& maskedPath, CEvent& stop,
+                                                    std::vector<std::string>& rejectedNames) {
+    return session_.GetDirectoryListing(slave_, maskedPath, false, &stop, &rejectedNames);
+}
+
+SCardReadOutcome CDeviceCardFiles::ReadFileInto(const std::string& cardPath, std::uint64_t offset,
+                                                const SFileInfo& entry, int localFd,
+                                                const std::function<void(std::uint64_t)>& onChunk,
+                                                CEvent& stop) {
+    SCardReadOutcome outcome;
+    if (offset > std::numeric_limits<std::uint32_t>::max()) {
+        outcome.busError = ToCode(BusError::InvalidAnswerData);
+        return outcome;
+    }
+    std::uint64_t fileDone = offset, totalDone = 0;
+    const SCardCopyResult result =
+        session_.ReadFile(slave_, cardPath, static_cast<std::uint32_t>(offset), localFd, fileDone,
+                          totalDone, false, &entry, &stop,
+                          [&onChunk](std::size_t bytes) { onChunk(bytes); });
+    outcome.bytesWritten = result.bytesWritten;
+    outcome.complete = result.end == ECardCopyEnd::Complete;
+    outcome.localError = result.end == ECardCopyEnd::LocalError;
+    outcome.busError = static_cast<int>(ToCode(result.busError));
+    return outcome;
+}
+
+std::optional<std::vector<std::uint8_t>> CDeviceCardFiles::ReadChunk(const std::string& cardPath,
+                                                                     std::uint32_t offset,
+                                                                     CEvent& stop) {
+    SReadBuffer buffer;
+    if (!session_.ReadFileFirst(slave_, cardPath, offset, buffer, true, &stop)) return std::nullopt;
+    if (session_.LastOperationFailed()) return std::nullopt;
+    return std::move(buffer.bytes);
+}
+
+}  // namespace trv

@@ -1,0 +1,30 @@
+#pragma once
+// The card as the device session reaches it: listings and chunked reads of the memory card at one
+// slave address. Reads take the session per chunk, so other requests get the bus between chunks.
+
+#include <cstdint>
+
+#include "link/modbus_helper.h"
+#include "operations/card_files.h"
+
+namespace trv {
+
+class CDeviceCardFiles : public ICardFiles {
+public:
+    CDeviceCardFiles(CModBusHelper& session, std::uint8_t slave) : session_(session), slave_(slave) {}
+
+    std::vector<SFileInfo> ListFolder(const std::string& maskedPath, CEvent& stop,
+                                      std::vector<std::string>& rejectedNames) override;
+    SCardReadOutcome ReadFileInto(const std::string& cardPath, std::uint64_t offset,
+                                  const SFileInfo& entry, int localFd,
+                                  const std::function<void(std::uint64_t)>& onChunk,
+                                  CEvent& stop) override;
+    std::optional<std::vector<std::uint8_t>> ReadChunk(const std::string& cardPath,
+                                                       std::uint32_t offset, CEvent& stop) override;
+
+private:
+    CModBusHelper& session_;
+    std::uint8_t slave_;
+};
+
+}  // namespace trv

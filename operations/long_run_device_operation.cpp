@@ -1,0 +1,21 @@
+#include "operations/long_run_device_operation.h"
+
+#include "link/modbus_helper.h"
+#include "link/thread_alert.h"
+
+namespace trv {
+
+void CLongRunDeviceOperation::Start(CEvent* stopEvent) {
+    CLongRunOperation::Start(stopEvent);
+    CThreadAlert::Current();  // takes part in transfer aborts from now on
+    thread_ = std::this_thread::get_id();
+}
+
+void CLongRunDeviceOperation::Cancel() {
+    CLongRunOperation::Cancel();
+    const std::thread::id thread = thread_;
+    if (session_ && session_->IsInitialized() && thread != std::thread::id())
+        session_->CancelTransferOf(thread);
+}
+
+}  // namespace trv

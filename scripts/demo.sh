@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Sets everything up and shows the tool against the simulated device: a card with nested folders,
+# a few days of archives and a .zip is synchronized into a fresh folder; then one file grows and
+# one appears on the card, and a second run moves only the new bytes.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+scripts/setup-debian.sh
+echo "== building"
+scripts/build.sh build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+work=$(mktemp -d /tmp/trv340-demo.XXXXXX)
+sim_pid=
+cleanup() {
+  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A card as a logger leaves it: a folder per month, daily files, an archived month.
+card="$work/card"
+mkdir -p "$card/ARCHIVE/2026-10" "$card/ARCHIVE/2026-11"
+day_file() {  # day_file PATH DATE LINES
+  {
+    printf 'Time;Flow 1;Pressure 2\r\n'
+    for i in $(seq 1 "$3"); do printf '%s %02d:%02d:00;%d.%d;%d\r\n' "$2" $((i / 60 % 24)) $((i % 60)) $i $((i % 10)) $((100 + i)); done
+  } > "$1"
+}
+for d in 01 02 03; do day_file "$card/ARCHIVE/2026-11/2026-11-$d.csv" "2026-11-$d" 1440; done
+day_file "$card/ARCHIVE/2026-10/2026-10-31.csv" 2026-10-31 1440
+(cd "$card/ARCHIVE" && head -c 40000 /dev/urandom > 2026-09.zip)
+day_file "$card/2026-11-04.csv" 2026-11-04 600
+
+echo "== starting the simulated device (115200 bit/s, line pacing on)"
+coproc SIM { exec build/release/sim/trv340-sim --card "$card" --speed 115200 --pace 2>&1; }
+sim_pid=$SIM_PID
+read -r terminal <&"${SIM[0]}"
+terminal=${terminal##* }
+echo "   device terminal: $terminal"
+
+export XDG_CONFIG_HOME="$work/config"   # the demo leaves the user's own settings alone
+sync_run() {
+  echo
+  echo "\$ trv340 -a synch -p $terminal -b 115200 -A 16 -f $work/copy"
+  build/release/app/trv340 -a synch -p "$terminal" -b 115200 -A 16 -f "$work/copy"
+  echo "(exit status $?)"
+}
+
+sync_run
+echo "== the device writes on: one file grows, one appears"
+printf '2026-11-04 10:00:00;1.5;101\r\n2026-11-04 10:01:00;1.6;102\r\n' >> "$card/2026-11-04.csv"
+day_file "$card/2026-11-05.csv" 2026-11-05 10
+sync_run
+
+echo
+if diff -r "$card" "$work/copy" >/dev/null; then
+  echo "== the local copy is identical to the card"
+else
+  echo "== the local copy differs from the card" >&2
+  exit 1
+fi

@@ -1,0 +1,30 @@
+#pragma once
+// Runs the trv340 program as a user would, with its own settings folder, and collects what it
+// printed and its exit status.
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace trv::test {
+
+struct ProgramResult {
+    int status = -1;     // exit status; -1 when it did not exit normally
+    std::string output;  // standard output
+    std::string errors;  // standard error
+};
+
+struct ProgramRun {
+    std::vector<std::string> arguments;
+    std::string settingsHome;  // XDG_CONFIG_HOME for the run
+    // Sent once the output contains this text (empty: none is sent).
+    std::string signalAfter;
+    int signal = 0;
+};
+
+ProgramResult RunProgram(const ProgramRun& run);
+
+// The path of the built trv340 executable.
+std::string ProgramPath();
+
+}  // namespace trv::test

@@ -1,0 +1,163 @@
+// The card synchronization end to end: the trv340 program against the simulated device.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "program_run.h"
+#include "settings/builtin_texts.h"
+#include "tests/fixture/sim_process.h"
+
+namespace trv {
+namespace {
+namespace fs = std::filesystem;
+using test::ProgramResult;
+using test::RunProgram;
+using test::SimProcess;
+
+std::string RandomBytes(std::size_t n, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string s(n, '\0');
+    for (char& c : s) c = static_cast<char>(random());
+    return s;
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& content) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+// Every local file is the card file or a beginning of it; nothing else is there.
+::testing::AssertionResult LocalIsPrefixOfCard(const fs::path& local, const fs::path& card) {
+    for (const auto& entry : fs::recursive_directory_iterator(local)) {
+        if (!entry.is_regular_file()) continue;
+        const fs::path cardFile = card / fs::relative(entry.path(), local);
+        const std::string l = ReadAll(entry.path()), c = ReadAll(cardFile);
+        if (!fs::exists(cardFile) || l.size() > c.size() || c.compare(0, l.size(), l) != 0)
+            return ::testing::AssertionFailure() << entry.path() << " is not a prefix of " << cardFile;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult SameTree(const fs::path& a, const fs::path& b) {
+    for (const auto& entry : fs::recursive_directory_iterator(a)) {
+        const fs::path other = b / fs::relative(entry.path(), a);
+        if (entry.is_regular_file() && ReadAll(entry.path()) != ReadAll(other))
+            return ::testing::AssertionFailure() << other << " differs from " << entry.path();
+        if (entry.is_directory() && !fs::is_directory(other))
+            return ::testing::AssertionFailure() << other << " is missing";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class SynchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home_ = fs::temp_directory_path() / ("trv-synch-" + std::to_string(getpid()));
+        fs::remove_all(home_);
+        card_ = home_ / "card";
+        local_ = home_ / "local";
+        WriteFile(card_ / "2026-11-04.csv", RandomBytes(1000, 1));
+        WriteFile(card_ / "ARCH" / "2026-11" / "2026-11-01.csv", RandomBytes(246, 2));
+        WriteFile(card_ / "ARCH" / "2026-11" / "2026-11-02.csv", RandomBytes(247, 3));
+        WriteFile(card_ / "ARCH" / "2026-10.zip", RandomBytes(30000, 4));
+        WriteFile(card_ / "ARCH" / "empty.csv", "");
+    }
+    void TearDown() override { fs::remove_all(home_); }
+
+    ProgramResult Synch(const std::string& terminal, std::vector<std::string> extra = {},
+                        const std::string& signalAfter = "", int signal = 0) {
+        std::vector<std::string> args = {"-a", "synch", "-l", "Russian", "-p", terminal, "-b", "9600",
+                                         "-f", local_.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunProgram({args, (home_ / "config").string(), signalAfter, signal});
+    }
+    std::size_t CardReads(const SimProcess& sim) const {
+        std::size_t n = 0;
+        for (const auto& line : sim.LogLines())
+            n += line.find("rx 10 47 03") != std::string::npos || line.find("rx 10 47 04") != std::string::npos;
+        return n;
+    }
+
+    fs::path home_, card_, local_;
+};
+
+TEST_F(SynchTest, FirstRunCopiesTheCardAndAnUnchangedCardMovesNothing) {
+    SimProcess sim({.card = card_.string()});
+    ASSERT_TRUE(sim.Running()) << sim.Error();
+    const ProgramResult first = Synch(sim.TerminalPath());
+    EXPECT_EQ(first.status, 0) << first.output;
+    EXPECT_TRUE(SameTree(card_, local_));
+    const std::string transcript = "\n" + std::string(GetBuiltinText(660)) + "\n" +
+                                   std::string(GetBuiltinText(669)) + "\n" + std::string(GetBuiltinText(403)) +
+                                   "\n" + std::string(GetBuiltinText(671)) + "\n";
+    EXPECT_EQ(first.output.rfind(transcript, 0), 0u) << first.output;
+    EXPECT_NE(first.output.find(std::string(GetBuiltinText(662)) + "\n\n"), std::string::npos);
+
+    const std::size_t readsBefore = CardReads(sim);
+    const ProgramResult second = Synch(sim.TerminalPath());
+    EXPECT_EQ(second.status, 0) << second.output;
+    EXPECT_EQ(CardReads(sim), readsBefore) << "an unchanged card is only listed";
+    EXPECT_NE(second.output.find("2026-10.zip 100%\n"), std::string::npos);
+}
+
+TEST_F(SynchTest, GrownAndReplacedFilesEndIdentical) {
+    SimProcess sim({.card = card_.string()});
+    ASSERT_TRUE(sim.Running()) << sim.Error();
+    ASSERT_EQ(Synch(sim.TerminalPath()).status, 0);
+    std::ofstream(card_ / "2026-11-04.csv", std::ios::app | std::ios::binary) << RandomBytes(500, 5);
+    WriteFile(card_ / "ARCH" / "2026-11" / "2026-11-01.csv", RandomBytes(2000, 6));  // replaced, larger
+    WriteFile(card_ / "ARCH" / "2026-10.zip", RandomBytes(100, 7));                  // shrunk
+    const ProgramResult r = Synch(sim.TerminalPath());
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(SameTree(card_, local_));
+}
+
+TEST_F(SynchTest, HangUpMidFileIsResumedToAnIdenticalCopy) {
+    WriteFile(card_ / "big.csv", RandomBytes(40000, 8));
+    SimProcess sim({.card = card_.string(), .args = {"--faults", "hangup-after=60,reappear=300"}, .link = true});
+    ASSERT_TRUE(sim.Running()) << sim.Error();
+    ProgramResult r;
+    for (int run = 0; run < 3; ++run) {
+        r = Synch(sim.LinkPath());
+        EXPECT_TRUE(LocalIsPrefixOfCard(local_, card_)) << "run " << run;
+        if (r.status == 0) break;
+        EXPECT_TRUE(r.status == 2 || r.status == 3) << r.output;
+    }
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(SameTree(card_, local_));
+}
+
+TEST_F(SynchTest, SignalCancelsTheRunAndLeavesAResumablePrefix) {
+    WriteFile(card_ / "big.csv", RandomBytes(60000, 9));
+    SimProcess sim({.card = card_.string(), .args = {"--pace"}});
+    ASSERT_TRUE(sim.Running()) << sim.Error();
+    const ProgramResult cancelled = Synch(sim.TerminalPath(), {}, "big.csv", SIGINT);
+    EXPECT_EQ(cancelled.status, 5) << cancelled.output;
+    EXPECT_TRUE(LocalIsPrefixOfCard(local_, card_));
+    EXPECT_LT(fs::file_size(local_ / "big.csv"), 60000u);
+    const ProgramResult resumed = Synch(sim.TerminalPath());
+    EXPECT_EQ(resumed.status, 0) << resumed.output;
+    EXPECT_TRUE(SameTree(card_, local_));
+}
+
+TEST_F(SynchTest, MissingPortIsReportedAsNoConnection) {
+    const ProgramResult r = Synch((home_ / "no-such-port").string());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.output.find(std::string(GetBuiltinText(275)) + "\n"), std::string::npos) << r.output;
+}
+
+}  // namespace
+}  // namespace trv

@@ -69,11 +69,23 @@ int CXML::CountResourceElements(XmlNode parent) const {
 std::string CXML::GetNodeName(XmlNode node) const { return node.name(); }
 
 std::string CXML::GetText(XmlNode node) const {
-    if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) return node.value();
+    const auto isText = [](XmlNode n) {
+        return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata;
+    };
+    if (isText(node)) return node.value();
+    // Walked without recursion: a file nested a few hundred thousand elements deep (a few
+    // hundred kilobytes) would otherwise exhaust the stack.
     std::string text;
-    for (XmlNode child : node.children()) {
-        if (child.type() == pugi::node_comment || child.type() == pugi::node_pi) continue;
-        text += GetText(child);
+    XmlNode current = node.first_child();
+    while (current) {
+        if (isText(current)) text += current.value();
+        if (current.type() == pugi::node_element && current.first_child()) {
+            current = current.first_child();
+            continue;
+        }
+        while (current != node && !current.next_sibling()) current = current.parent();
+        if (current == node) break;
+        current = current.next_sibling();
     }
     return text;
 }

@@ -61,6 +61,25 @@ TEST_F(XmlTest, FindChildCountsMatchesCaseInsensitivelyIgnoringTextAndComments) 
     EXPECT_EQ(xml.GetNodeName(xml.FindChild(root, "OTHER", 0)), "other");
 }
 
+TEST_F(XmlTest, GetTextJoinsDescendantTextInDocumentOrderWithoutCommentsAtAnyDepth) {
+    CXML xml;
+    ASSERT_TRUE(xml.Load(Write("t.xml",
+        "<r>a<b>b<!--no--><c>c</c><?pi no?></b><![CDATA[d]]><e/>e<f><g>g</g></f></r>")));
+    EXPECT_EQ(xml.GetText(xml.GetRoot()), "abcdeg");
+    EXPECT_EQ(xml.GetText(xml.FindChild(xml.GetRoot(), "b", 0)), "bc");
+    EXPECT_EQ(xml.GetText(xml.FindChild(xml.GetRoot(), "e", 0)), "");
+
+    // Found by the fuzz target of the language files: nesting this deep used to overflow the stack.
+    constexpr int kDepth = 300000;
+    std::string deep = "<key>";
+    for (int i = 0; i < kDepth; ++i) deep += "<a>";
+    deep += "x";
+    for (int i = 0; i < kDepth; ++i) deep += "</a>";
+    deep += "y</key>";
+    ASSERT_TRUE(xml.Load(Write("deep.xml", deep)));
+    EXPECT_EQ(xml.GetText(xml.GetRoot()), "xy");
+}
+
 TEST_F(XmlTest, CountResourceElementsMatchesAnyLetterCase) {
     CXML xml;
     ASSERT_TRUE(xml.Load(Write("l.xml",

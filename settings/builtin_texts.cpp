@@ -7,7 +7,7 @@ namespace trv {
 namespace {
 
 // Generated from the program's string table; keep sorted by key (the build checks it).
-constexpr std::array<SBuiltinText, 350> kTexts{{
+constexpr std::array<SBuiltinText, 351> kTexts{{
     {"IDS_0_20_mA", 211, "0…20 мА"},
     {"IDS_0_5_mA", 212, "0…5 мА"},
     {"IDS_11_BIT", 202, "11 бит"},
@@ -83,6 +83,16 @@ constexpr std::array<SBuiltinText, 350> kTexts{{
     {"IDS_CONSOLE_COM_PORT_ERROR", 664, "Ошибка COM порта"},
     {"IDS_CONSOLE_CONNECTION_TYPE_ERROR", 666, "Неверный способ подключения"},
     {"IDS_CONSOLE_EXAMPLE", 672, "Пример"},
+    {"IDS_CONSOLE_EXIT_STATUS", 2900,
+     "Код завершения:\n"
+     "  0 - успешно (синхронизация: все файлы полностью)\n"
+     "  1 - ошибка параметров\n"
+     "  2 - нет связи: порт отсутствует, занят или недоступен; модем не соединился\n"
+     "  3 - устройство не ответило или ответило ошибкой; файл карты прочитан не полностью\n"
+     "  4 - не удалось создать, прочитать или записать локальный файл или каталог\n"
+     "  5 - прервано сигналом\n"
+     "  6 - прочитанное с устройства не совпадает с записанным\n"
+     "  7 - подпись не совпадает или отсутствует"},
     {"IDS_CONSOLE_INCORRECT_FILTER", 668, "Неверный тип фильтра файлов"},
     {"IDS_CONSOLE_LANGUAGE", 673, "Язык вывода в консоль"},
     {"IDS_CONSOLE_MODEM_CALL_FAILED", 670, "Ошибка связи с удаленным модемом"},

@@ -139,7 +139,8 @@ std::string UsageText(const CConfigurationData& configuration) {
     out << BuildOptionDescription(configuration) << "\n\n"
         << Text("IDS_CONSOLE_EXAMPLE", 672)
         << ":\ntrv340 -a synch -A 16 -m 1 -p COM1 -b 115200 -f C:\\Temp\\trv-340 --filter 0\n"
-        << "trv340 -a synch\n";
+        << "trv340 -a synch\n"
+        << "\n" << Text("IDS_CONSOLE_EXIT_STATUS", 2900) << "\n";
     return out.str();
 }
 

@@ -106,6 +106,13 @@ TEST_F(CommandLineTest, UsageIsInTheChosenLanguageWithSavedDefaults) {
     EXPECT_NE(r.output.find("(=9600)"), std::string::npos) << "the saved speed is the default";
 }
 
+TEST_F(CommandLineTest, UsageEndsWithTheExitStatusTable) {
+    const ProgramResult r = Run({"--help", "-a", "synch", "-l", "Russian"});
+    const std::string table = Builtin(2900);
+    EXPECT_NE(r.output.find("trv340 -a synch\n\n" + table + "\n"), std::string::npos) << r.output;
+    for (const char* code : {"  0 - ", "  5 - ", "  7 - "}) EXPECT_NE(table.find(code), std::string::npos);
+}
+
 TEST_F(CommandLineTest, LanguageIsNotTakenFromALineThatDoesNotParse) {
     const ProgramResult r = Run({"--help", "-l", "Russian"});  // no action: a parse error
     EXPECT_EQ(r.status, 0);

@@ -118,6 +118,8 @@ const char* const kUsedKeys[] = {
     "IDS_WARNING_TITLE", "IDS_WATCHDOG_TIMER_RESET", "IDS_WINDOW_WATCHDOG_TIMER_RESET",
     "IDS_WORD_16_BE", "IDS_WORD_16_LE", "IDS_WRITE_DATE_TIME", "IDS_WRITE_ERROR",
     "IDS_WRITING_CHANNEL",
+    // The exit status table of the command line.
+    "IDS_CONSOLE_EXIT_STATUS",
     // Keys of the archive tools and their command-line actions.
     "IDS_REMOVE_SIGN_TARGET_IS_SOURCE",
     "IDS_DIGITAL_SIGNATURE_MISMATCH_LINE",

@@ -23,7 +23,7 @@ artifacts=$build/artifacts
 declare -A smoke_runs=(
   [modbus_answer]=8000 [configuration]=4000 [language_file]=4000 [signature_check]=5000
   [card_answers]=50000 [register_codecs]=80000 [archive_line]=50000 [format_text]=150000
-  [signature_key]=300000
+  [signature_key]=300000 [command_line]=10000
 )
 
 targets() { ls fuzz/corpus; }

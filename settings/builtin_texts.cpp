@@ -7,7 +7,7 @@ namespace trv {
 namespace {
 
 // Generated from the program's string table; keep sorted by key (the build checks it).
-constexpr std::array<SBuiltinText, 351> kTexts{{
+constexpr std::array<SBuiltinText, 369> kTexts{{
     {"IDS_0_20_mA", 211, "0…20 мА"},
     {"IDS_0_5_mA", 212, "0…5 мА"},
     {"IDS_11_BIT", 202, "11 бит"},
@@ -79,9 +79,13 @@ constexpr std::array<SBuiltinText, 351> kTexts{{
     {"IDS_CONSOLE_ACTION_FAILED", 663, "Операция не выполнена"},
     {"IDS_CONSOLE_ADDRESS_ERROR", 667, "Неверный адрес устройства. Он должен быть в пределах от 1 до 247"},
     {"IDS_CONSOLE_ALLOWED_OPTIONS", 654, "Допустимые параметры"},
+    {"IDS_CONSOLE_ARCHIVE_OPTIONS", 3003, "Обработка архивных файлов (check-sign, remove-sign, merge, extremes, range)"},
     {"IDS_CONSOLE_BAUD_RATE_ERROR", 665, "Ошибка задания скорости обмена"},
+    {"IDS_CONSOLE_CHANNELS", 3010, "Каналы от 1 до 64, например 1,3,5-8"},
+    {"IDS_CONSOLE_CHANNELS_ERROR", 3018, "Неверный список каналов '%s': номера от 1 до 64, например 1,3,5-8"},
     {"IDS_CONSOLE_COM_PORT_ERROR", 664, "Ошибка COM порта"},
     {"IDS_CONSOLE_CONNECTION_TYPE_ERROR", 666, "Неверный способ подключения"},
+    {"IDS_CONSOLE_CSV", 3013, "Результаты в формате CSV для электронных таблиц"},
     {"IDS_CONSOLE_EXAMPLE", 672, "Пример"},
     {"IDS_CONSOLE_EXIT_STATUS", 2900,
      "Код завершения:\n"
@@ -93,15 +97,27 @@ constexpr std::array<SBuiltinText, 351> kTexts{{
      "  5 - прервано сигналом\n"
      "  6 - прочитанное с устройства не совпадает с записанным\n"
      "  7 - подпись не совпадает или отсутствует"},
+    {"IDS_CONSOLE_FAILURE_RANGE", 3012, "Диапазон аварии: нижняя:верхняя граница"},
     {"IDS_CONSOLE_INCORRECT_FILTER", 668, "Неверный тип фильтра файлов"},
+    {"IDS_CONSOLE_KEY", 3004, "Ключ подписи: 32 шестнадцатеричные цифры или текст не длиннее 8 символов"},
+    {"IDS_CONSOLE_KEY_ERROR", 3016, "Неверный ключ: нужны 32 шестнадцатеричные цифры или текст не длиннее 8 символов"},
+    {"IDS_CONSOLE_KEY_FILE", 3005, "Файл ключа подписи (.key)"},
     {"IDS_CONSOLE_LANGUAGE", 673, "Язык вывода в консоль"},
+    {"IDS_CONSOLE_LOCATE", 3006, "Для несовпавшей подписи назвать первую измененную строку"},
     {"IDS_CONSOLE_MODEM_CALL_FAILED", 670, "Ошибка связи с удаленным модемом"},
     {"IDS_CONSOLE_MODEM_ERROR", 661, "Ошибка модема"},
     {"IDS_CONSOLE_MODEM_OPTIONS", 655, "Настройки модема"},
+    {"IDS_CONSOLE_NO_FILES", 3017, "Не задано ни одного архивного файла"},
+    {"IDS_CONSOLE_OPTIONS_CONFLICT", 3015, "Параметры %s и %s нельзя задавать вместе"},
+    {"IDS_CONSOLE_OPTION_MISSING", 3014, "Не задан параметр %s"},
+    {"IDS_CONSOLE_OUTPUT", 3007, "Папка для копий без подписи (remove-sign) или файл результата (merge)"},
     {"IDS_CONSOLE_OUTPUT_HELP", 648, "Вывод справки"},
+    {"IDS_CONSOLE_OVERWRITE", 3008, "Заменять существующие файлы"},
     {"IDS_CONSOLE_PARAMETER_CHECK", 660, "Проверка параметров"},
+    {"IDS_CONSOLE_RANGE_ERROR", 3019, "Неверный диапазон '%s': нужны нижняя и верхняя граница через двоеточие, например 10:20"},
     {"IDS_CONSOLE_REQUIRED", 653, "обязательный параметр"},
     {"IDS_CONSOLE_SILENT_MODE", 649, "Не создавать консоль, если приложение запущено не из командной строки"},
+    {"IDS_CONSOLE_SKIP_EXISTING", 3009, "Пропускать существующие файлы"},
     {"IDS_CONSOLE_START_COMMUNICATION", 669, "Открытие канала связи"},
     {"IDS_CONSOLE_SYNCHRONIZATION", 652, "синхронизация файлов"},
     {"IDS_CONSOLE_SYNCHRONIZATION_OPTIONS", 656, "Настройки синхронизации файлов"},
@@ -109,6 +125,8 @@ constexpr std::array<SBuiltinText, 351> kTexts{{
     {"IDS_CONSOLE_SYNC_FILTER_ALL", 657, "все"},
     {"IDS_CONSOLE_SYNC_FILTER_CSV", 658, "csv"},
     {"IDS_CONSOLE_SYNC_FILTER_ZIP", 659, "zip"},
+    {"IDS_CONSOLE_TARGET_EXISTS", 3020, "Файл \"%s\" уже существует; чтобы заменить его, укажите --overwrite"},
+    {"IDS_CONSOLE_WARNING_RANGE", 3011, "Диапазон предупреждения: нижняя:верхняя граница"},
     {"IDS_COPY", 2023, "Копировать"},
     {"IDS_COPY_ACTION", 377, "Копирование"},
     {"IDS_COPY_ACTION_FILE_PROCESSING", 381, "Копируется файл \"%s\""},

@@ -2,11 +2,18 @@
 
 #include <array>
 
+#include "app/command_line/archive_actions.h"
+
 namespace trv {
 
 const SAction* FindAction(std::string_view name) {
     static constexpr std::array kActions = {
         SAction{"synch", &RunSynchAction, false},
+        SAction{"check-sign", &RunCheckSignAction, true},
+        SAction{"remove-sign", &RunRemoveSignAction, true},
+        SAction{"merge", &RunMergeAction, true},
+        SAction{"extremes", &RunExtremesAction, true},
+        SAction{"range", &RunRangeAction, true},
     };
     for (const SAction& action : kActions)
         if (action.name == name) return &action;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <limits>
 
+#include "app/command_line/archive_options.h"
 #include "protocol/records/device_records.h"
 #include "settings/configuration.h"
 #include "settings/localization.h"
@@ -91,6 +92,7 @@ po::options_description BuildOptionDescription(const CConfigurationData& configu
     all.add(GeneralOptions(configuration));
     all.add(ModemOptions(configuration));
     all.add(SynchronizationOptions(configuration));
+    all.add(ArchiveOptions());
     return all;
 }
 

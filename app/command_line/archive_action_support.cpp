@@ -1,0 +1,149 @@
+#include "app/command_line/archive_action_support.h"
+
+#include <strings.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "app/exit_codes.h"
+#include "platform/paths.h"
+#include "settings/builtin_texts.h"
+#include "settings/localization.h"
+#include "settings/text_format.h"
+
+namespace trv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Writes all of the text unless the stream is closed: a lost message must not end the run.
+void WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+bool IsCsvName(const fs::path& path) { return strcasecmp(path.extension().c_str(), ".csv") == 0; }
+
+// The ".csv" files of a folder in name order; false when it cannot be listed.
+bool ListCsvFiles(const std::string& folder, std::vector<std::string>& files) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return false;
+    std::vector<std::string> found;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) return false;
+        std::error_code typeError;
+        if (IsCsvName(it->path()) && it->is_regular_file(typeError)) found.push_back(it->path().string());
+    }
+    if (ec) return false;
+    std::sort(found.begin(), found.end());
+    files.insert(files.end(), found.begin(), found.end());
+    return true;
+}
+
+// Shows the progress of a run on a terminal, at most five times a second, from the worker
+// thread. Nothing is shown when standard error is not a terminal (a log or a pipe).
+class CProgressLine {
+public:
+    explicit CProgressLine(const std::vector<std::string>& files)
+        : files_(files), shown_(isatty(STDERR_FILENO) == 1) {}
+    ~CProgressLine() {
+        if (drawn_) Put("\r\033[K");
+    }
+
+    void Show(const SArchiveProgress& p) {
+        if (!shown_ || p.file >= files_.size()) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (drawn_ && now - last_ < std::chrono::milliseconds(200)) return;
+        last_ = now;
+        drawn_ = true;
+        const unsigned percent = p.fileSize == 0 ? 100u : static_cast<unsigned>(p.fileDone * 100 / p.fileSize);
+        Put(FormatText("\r%u/%u %s %u%%\033[K", static_cast<unsigned>(p.file + 1),
+                       static_cast<unsigned>(p.files), GetFileNameOfPath(files_[p.file]), percent));
+    }
+
+private:
+    static void Put(const std::string& text) { WriteAll(STDERR_FILENO, text); }
+
+    const std::vector<std::string>& files_;
+    const bool shown_;
+    bool drawn_ = false;
+    std::chrono::steady_clock::time_point last_;
+};
+
+}  // namespace
+
+std::string LocalText(std::string_view key, std::uint16_t id) { return GetLocalization()->GetText(key, id); }
+
+SArchiveInputs CollectArchiveInputs(const std::vector<std::string>& operands) {
+    SArchiveInputs inputs;
+    for (const std::string& operand : operands) {
+        std::error_code ec;
+        if (!fs::is_directory(operand, ec)) {
+            inputs.files.push_back(operand);
+        } else if (!ListCsvFiles(operand, inputs.files)) {
+            inputs.unreadableFolders.push_back(operand);
+        }
+    }
+    return inputs;
+}
+
+std::optional<SArchiveInputs> ActionInputs(const std::vector<std::string>& operands,
+                                           const std::function<void(const std::string&)>& say, int& status) {
+    SArchiveInputs inputs = CollectArchiveInputs(operands);
+    for (const std::string& folder : inputs.unreadableFolders) {
+        say(FileMessage(SArchiveTextKey{"IDS_FILE_OPEN_ERROR", 274}, folder));
+    }
+    if (!inputs.files.empty()) return inputs;
+    if (inputs.unreadableFolders.empty()) {
+        say(LocalText("IDS_CONSOLE_NO_FILES", 3017));
+        status = ToExitStatus(EExitCode::UsageError);
+    } else {
+        status = ToExitStatus(EExitCode::LocalFileError);
+    }
+    return std::nullopt;
+}
+
+void ErrorLine(const std::string& text) {
+    WriteAll(STDERR_FILENO, text + "\n");
+}
+
+std::string FileMessage(const SArchiveTextKey& text, const std::string& path) {
+    const std::string message = GetLocalization()->GetText(text.key, text.id);
+    // The built-in text tells where the path goes; a language file must keep its placeholders.
+    if (!ListPlaceholders(GetBuiltinText(text.id)).empty()) return FormatText(message, path);
+    return path + ": " + message;
+}
+
+bool RunArchiveOperation(CArchiveOperation& operation, const std::vector<std::string>& files,
+                         const CEvent& interrupt) {
+    CEvent finished;
+    bool interrupted = false;
+    {
+        CProgressLine progress(files);
+        operation.SetProgressListener([&progress](const SArchiveProgress& p) { progress.Show(p); });
+        std::thread worker([&operation, &finished] {
+            operation.Run(nullptr);
+            finished.Set();
+        });
+        // A signal wins over an end that came at the same moment: the user asked to stop.
+        const CEvent* events[] = {&interrupt, &finished};
+        if (WaitForAnyEvent(events, std::chrono::milliseconds(-1)) == 0) {
+            interrupted = true;
+            operation.Cancel();
+        }
+        worker.join();
+        operation.SetProgressListener(nullptr);  // it refers to the line that ends here
+    }
+    return !interrupted;
+}
+
+}  // namespace trv

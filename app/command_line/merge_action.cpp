@@ -1,0 +1,58 @@
+#include <sys/stat.h>
+
+#include <optional>
+
+#include "app/command_line/archive_action_support.h"
+#include "app/command_line/archive_actions.h"
+#include "app/command_line/archive_options.h"
+#include "app/command_line/console.h"
+#include "app/command_line/signal_watch.h"
+#include "app/exit_codes.h"
+#include "operations/archive_merge_operation.h"
+#include "settings/text_format.h"
+
+namespace trv {
+namespace {
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+int RunMergeAction(const SCommandLineOptions& options, CConsole& console) {
+    CSignalWatch signals;
+    const std::optional<std::string> output = OptionValue(options, kOutputOption);
+    if (!output || output->empty()) {
+        console.Line(FormatText(LocalText("IDS_CONSOLE_OPTION_MISSING", 3014), "-o"));
+        return ToExitStatus(EExitCode::UsageError);
+    }
+    int status = 0;
+    const auto inputs = ActionInputs(options.operands, [&console](const std::string& m) { console.Line(m); }, status);
+    if (!inputs) return status;
+    // The window asks before it replaces a file; here --overwrite is that answer.
+    if (!OptionGiven(options, kOverwriteOption) && Exists(*output)) {
+        console.Line(FormatText(LocalText("IDS_CONSOLE_TARGET_EXISTS", 3020), *output));
+        return ToExitStatus(EExitCode::LocalFileError);
+    }
+
+    CMergeFilesOperation operation({inputs->files, *output});
+    if (!RunArchiveOperation(operation, inputs->files, signals.Arrived())) return ToExitStatus(EExitCode::Cancelled);
+    const SMergeReport& report = operation.Report();
+    bool failed = !inputs->unreadableFolders.empty();
+    for (std::size_t i = 0; i < report.inputs.size() && i < inputs->files.size(); ++i) {
+        const SArchiveTextKey text = TextKeyOf(report.inputs[i]);
+        if (!text.Shown()) continue;
+        console.Line(FileMessage(text, inputs->files[i]));
+        failed = true;
+    }
+    const SArchiveTextKey text = TextKeyOf(report.result);
+    if (text.Shown()) {
+        console.Line(FileMessage(text, *output));
+        failed = true;
+    }
+    return ToExitStatus(failed ? EExitCode::LocalFileError : EExitCode::Success);
+}
+
+}  // namespace trv

@@ -1,0 +1,71 @@
+#include <optional>
+
+#include "app/command_line/archive_action_support.h"
+#include "app/command_line/archive_actions.h"
+#include "app/command_line/archive_options.h"
+#include "app/command_line/console.h"
+#include "app/command_line/signal_watch.h"
+#include "app/exit_codes.h"
+#include "operations/archive_remove_sign_operation.h"
+#include "platform/paths.h"
+#include "settings/text_format.h"
+
+namespace trv {
+namespace {
+
+// The message of a file that was not written as asked; none for a written one and, with
+// --skip-existing, for one skipped. Without it, a skipped file is an existing target the user
+// did not allow to replace.
+std::optional<std::string> MessageOf(const SSignatureRemovalEntry& entry, bool skipExisting) {
+    switch (entry.result) {
+        case SignatureRemovalResult::Written: return std::nullopt;
+        case SignatureRemovalResult::Skipped:
+            if (skipExisting) return std::nullopt;
+            return FormatText(LocalText("IDS_CONSOLE_TARGET_EXISTS", 3020), entry.target);
+        case SignatureRemovalResult::TargetCreateError:
+        case SignatureRemovalResult::WriteError: return FileMessage(TextKeyOf(entry.result), entry.target);
+        case SignatureRemovalResult::TargetIsSource:
+        case SignatureRemovalResult::SourceOpenError:
+        case SignatureRemovalResult::ReadError: break;
+    }
+    return FileMessage(TextKeyOf(entry.result), entry.source);
+}
+
+}  // namespace
+
+int RunRemoveSignAction(const SCommandLineOptions& options, CConsole& console) {
+    CSignalWatch signals;
+    const std::optional<std::string> folder = OptionValue(options, kOutputOption);
+    const bool overwrite = OptionGiven(options, kOverwriteOption);
+    const bool skipExisting = OptionGiven(options, kSkipExistingOption);
+    if (!folder || folder->empty()) {
+        console.Line(FormatText(LocalText("IDS_CONSOLE_OPTION_MISSING", 3014), "-o"));
+        return ToExitStatus(EExitCode::UsageError);
+    }
+    if (overwrite && skipExisting) {
+        console.Line(FormatText(LocalText("IDS_CONSOLE_OPTIONS_CONFLICT", 3015), "--overwrite", "--skip-existing"));
+        return ToExitStatus(EExitCode::UsageError);
+    }
+    int status = 0;
+    const auto inputs = ActionInputs(options.operands, [&console](const std::string& m) { console.Line(m); }, status);
+    if (!inputs) return status;
+    if (!CreateFolderPath(*folder)) {
+        console.Write(FormatText("%s: '%s'\n", LocalText("IDS_CREATE_FOLDER_FAILED", 130), *folder));
+        return ToExitStatus(EExitCode::LocalFileError);
+    }
+
+    ExistingTargetQuestion replace;  // none: an existing target is skipped
+    if (overwrite) replace = [](const std::string&) { return ExistingTargetChoice::OverwriteAll; };
+    CRemoveSignOperation operation({inputs->files, *folder, replace});
+    if (!RunArchiveOperation(operation, inputs->files, signals.Arrived())) return ToExitStatus(EExitCode::Cancelled);
+    bool failed = !inputs->unreadableFolders.empty();
+    for (const SSignatureRemovalEntry& entry : operation.Report().files) {
+        if (const std::optional<std::string> message = MessageOf(entry, skipExisting)) {
+            console.Line(*message);
+            failed = true;
+        }
+    }
+    return ToExitStatus(failed ? EExitCode::LocalFileError : EExitCode::Success);
+}
+
+}  // namespace trv

@@ -1,0 +1,80 @@
+#include "operations/delete_files_folders_device_operation.h"
+
+#include "link/bus_operation.h"
+#include "protocol/card_path.h"
+
+namespace trv {
+namespace {
+
+// Only a named entry below a card folder is deleted: never the parent ("..") or the folder itself
+// ("."), never a path whose name could mean something else to the device.
+bool IsDeletable(const CFileFolderInfo& entry) {
+    const std::string& path = entry.fullPath;
+    if (entry.kind == CFileFolderInfo::kParent || path.empty() || path.front() != kCardSeparator)
+        return false;
+    return IsSafeCardName(std::string_view(path).substr(path.rfind(kCardSeparator) + 1));
+}
+
+}  // namespace
+
+CDeleteFilesFoldersDeviceOperation::CDeleteFilesFoldersDeviceOperation(
+    CModBusHelper& session, std::uint8_t slave, std::vector<CFileFolderInfo> entries)
+    : CLongRunDeviceOperation(&session),
+      session_(session),
+      slave_(slave),
+      entries_(std::move(entries)),
+      outcomes_(entries_.size(), EDeleteOutcome::NotTried) {}
+
+bool CDeleteFilesFoldersDeviceOperation::Run(CEvent* stopEvent) {
+    Start(stopEvent);
+    if (IsStopped()) return false;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        BeginEntry(entries_[i].fullPath);
+        outcomes_[i] = DeleteEntry(entries_[i]);
+        done_.store(i + 1);
+        if (IsStopped()) return false;
+    }
+    return !IsStopped();
+}
+
+SDeleteProgress CDeleteFilesFoldersDeviceOperation::Progress() const {
+    SDeleteProgress progress;
+    progress.done = done_.load();
+    progress.total = entries_.size();
+    std::lock_guard guard(pathLock_);
+    progress.path = currentPath_;
+    return progress;
+}
+
+void CDeleteFilesFoldersDeviceOperation::BeginEntry(const std::string& path) {
+    std::lock_guard guard(pathLock_);
+    currentPath_ = path;
+}
+
+EDeleteOutcome CDeleteFilesFoldersDeviceOperation::DeleteEntry(const CFileFolderInfo& entry) {
+    if (!IsDeletable(entry)) return EDeleteOutcome::Refused;
+    // The session stays ours for the whole entry. Without a port this reports the missing link.
+    CBusOperation held(session_, &StopEvent());
+    if (!held) return EDeleteOutcome::NotTried;
+    const bool deleted = entry.card.IsDirectory()
+                             ? DeleteFolder(entry.fullPath)
+                             : session_.CardDelete(slave_, entry.fullPath, &StopEvent());
+    return deleted ? EDeleteOutcome::Deleted : EDeleteOutcome::Failed;
+}
+
+bool CDeleteFilesFoldersDeviceOperation::DeleteFolder(const std::string& path) {
+    const std::vector<SFileInfo> children =
+        session_.GetDirectoryListing(slave_, CardListingMask(path), true, &StopEvent());
+    // A listing that gave nothing, not even "..", says nothing about the folder: it stays.
+    if (children.empty()) return false;
+    for (const SFileInfo& child : children) {
+        if (child.name == "..") continue;
+        // The first child that stays keeps the folder; a cancel or a closed port fails here too.
+        if (!session_.DeleteItem(slave_, JoinCardPath(path, child.name), child.IsDirectory(), true,
+                                 &StopEvent()))
+            return false;
+    }
+    return session_.CardDelete(slave_, path, &StopEvent());
+}
+
+}  // namespace trv

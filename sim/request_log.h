@@ -3,7 +3,7 @@
 // it while the simulator runs. A line is the milliseconds since start, the event and its detail:
 //   rx 10 03 00 40 00 0d 86 9a       a request for this device
 //   tx 10 03 1a ...                  an answer as it went out (faults included)
-//   ignored other-address|bad-crc|garbage <bytes>
+//   ignored other-address|bad-crc|garbage <bytes>, ignored speed <bit/s> <bytes> (--strict-speed)
 //   fault drop|crc|stray|late|busy
 //   modem <command or answer>, hangup, terminal <path>, archive <file>, error <text>
 

@@ -34,6 +34,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
         ("firmware", po::value(&c.firmware)->default_value("1.45"), "firmware version in the slave ID")
         ("modem", po::bool_switch(&c.modem), "answer as a dial-up modem first (AT commands)")
         ("pace", po::bool_switch(&c.pace), "answer only after the line time of request and answer")
+        ("strict-speed", po::bool_switch(&c.strictSpeed),
+         "on a pseudo-terminal, ignore bytes the client sends at another line speed")
         ("faults", po::value(&faults),
          "drop=P,crc=P,stray=P,late=P,late-ms=MS,busy=N,hangup-after=K,reappear=MS,seed=S")
         ("link", po::value(&c.link), "keep a symbolic link to the terminal at this path")

@@ -25,6 +25,9 @@ struct SimConfig {
     unsigned firmwareHundredths = 145;
     bool modem = false;
     bool pace = false;
+    // On a pseudo-terminal, bytes the client sends at another speed than the device's line speed
+    // are not understood, as on a real line.
+    bool strictSpeed = false;
     std::optional<CivilSeconds> clock;  // start time of the device clock; the host's local time if none
     bool holdClock = false;
     bool stopWithParent = false;

@@ -190,6 +190,14 @@ void SimServer::OnReadable(TimePoint now) {
         return;
     }
     std::span<const std::uint8_t> bytes(buffer.data(), static_cast<std::size_t>(n));
+    if (config_.strictSpeed) {
+        // Sent at another speed, the bytes would arrive garbled on a real line: none is understood.
+        const auto client = terminal_->ClientSpeed();
+        if (client && *client != LineSpeed()) {
+            log_.Write("ignored speed " + std::to_string(*client), bytes);
+            return;
+        }
+    }
     if (modem_ && !modem_->DataMode()) {
         std::size_t used = 0;
         const std::string answer = modem_->Command(bytes, used);

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sim/terminal_speed.h"
+
 namespace trv::sim {
 namespace {
 
@@ -117,6 +119,11 @@ int Terminal::UnreadByClient() const {
 
 bool Terminal::SetSpeed(unsigned bitsPerSecond) {
     return !isPort_ || SetRaw(io_.Get(), bitsPerSecond);
+}
+
+std::optional<unsigned> Terminal::ClientSpeed() const {
+    if (isPort_) return std::nullopt;
+    return TerminalOutputSpeed(heldSide_.Get());
 }
 
 }  // namespace trv::sim

@@ -7,6 +7,7 @@
 // when a new terminal takes its place and removed when the terminal goes away.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "sim/unique_fd.h"
@@ -34,6 +35,10 @@ public:
 
     // Changes the speed of a real port; a pseudo-terminal has none.
     bool SetSpeed(unsigned bitsPerSecond);
+
+    // The speed the client has set on a pseudo-terminal's terminal side; none for a real port
+    // (its line carries the speed itself) or when it cannot be read.
+    std::optional<unsigned> ClientSpeed() const;
 
 private:
     Terminal() = default;

@@ -7,7 +7,7 @@ namespace trv {
 namespace {
 
 // Generated from the program's string table; keep sorted by key (the build checks it).
-constexpr std::array<SBuiltinText, 369> kTexts{{
+constexpr std::array<SBuiltinText, 412> kTexts{{
     {"IDS_0_20_mA", 211, "0…20 мА"},
     {"IDS_0_5_mA", 212, "0…5 мА"},
     {"IDS_11_BIT", 202, "11 бит"},
@@ -77,15 +77,47 @@ constexpr std::array<SBuiltinText, 369> kTexts{{
     {"IDS_CONSOLE_ACTION", 651, "Действие, которое необходимо выполнить"},
     {"IDS_CONSOLE_ACTION_COMPLETE", 662, "Операция завершена"},
     {"IDS_CONSOLE_ACTION_FAILED", 663, "Операция не выполнена"},
+    {"IDS_CONSOLE_ADDRESSES", 3106, "Искать приборы по адресам, например 1-247 (scan)"},
+    {"IDS_CONSOLE_ADDRESSES_ERROR", 3129, "Неверные адреса '%s': нужны адреса от 1 до 247, например 1-247"},
     {"IDS_CONSOLE_ADDRESS_ERROR", 667, "Неверный адрес устройства. Он должен быть в пределах от 1 до 247"},
     {"IDS_CONSOLE_ALLOWED_OPTIONS", 654, "Допустимые параметры"},
+    {"IDS_CONSOLE_ARCHIVE_CHANNELS", 3140, "Каналы архивации"},
     {"IDS_CONSOLE_ARCHIVE_OPTIONS", 3003, "Обработка архивных файлов (check-sign, remove-sign, merge, extremes, range)"},
+    {"IDS_CONSOLE_BACKUP_SAVED", 3145, "Прежняя конфигурация прибора сохранена в файл \"%s\""},
     {"IDS_CONSOLE_BAUD_RATE_ERROR", 665, "Ошибка задания скорости обмена"},
+    {"IDS_CONSOLE_BLOCK_WRITTEN", 3146, "%s: записано"},
+    {"IDS_CONSOLE_CANNOT_REMOVE_ROOT", 3134, "Корневую папку карты памяти удалить нельзя"},
+    {"IDS_CONSOLE_CARD_NAME_UNUSABLE", 3136, "Имя на карте памяти, которое нельзя использовать на этом компьютере: %s"},
+    {"IDS_CONSOLE_CARD_NOT_FOUND", 3132, "На карте памяти нет \"%s\""},
+    {"IDS_CONSOLE_CARD_PATH_ERROR", 3133, "Неверный путь на карте памяти '%s'"},
+    {"IDS_CONSOLE_CARD_SPACE", 3120, "Карта памяти: %s байт, свободно %s байт"},
     {"IDS_CONSOLE_CHANNELS", 3010, "Каналы от 1 до 64, например 1,3,5-8"},
     {"IDS_CONSOLE_CHANNELS_ERROR", 3018, "Неверный список каналов '%s': номера от 1 до 64, например 1,3,5-8"},
+    {"IDS_CONSOLE_CLOCK_SET", 3124, "Часы прибора установлены: %s"},
     {"IDS_CONSOLE_COM_PORT_ERROR", 664, "Ошибка COM порта"},
+    {"IDS_CONSOLE_CONFIG_SAVED", 3143, "Конфигурация прибора сохранена в файл \"%s\""},
     {"IDS_CONSOLE_CONNECTION_TYPE_ERROR", 666, "Неверный способ подключения"},
+    {"IDS_CONSOLE_COPY_INCOMPLETE", 3150, "%s: не все файлы скопированы полностью"},
+    {"IDS_CONSOLE_COPY_SUMMARY", 3138, "%s -> %s: файлов %u, полностью %u, скопировано байт %u"},
     {"IDS_CONSOLE_CSV", 3013, "Результаты в формате CSV для электронных таблиц"},
+    {"IDS_CONSOLE_DEVICE_ACTIONS_USAGE", 3108,
+     "Действия с прибором (подключение: -m -p -b -A --phone -d -r; результаты - в стандартный вывод, сообщения - в стандартный поток ошибок; --json - один документ JSON):\n"
+     "  ports - последовательные порты компьютера\n"
+     "  scan [--addresses 1-247] - найти скорость обмена прибора или адреса, по которым отвечают приборы\n"
+     "  info - идентификация, состояние, часы и карта памяти прибора\n"
+     "  read-config -o ФАЙЛ.cfg - считать всю конфигурацию прибора в файл\n"
+     "  write-config -i ФАЙЛ.cfg [--dry-run] [--key КЛЮЧ | --key-file Ф.key] - записать конфигурацию из файла и проверить ее\n"
+     "  set-clock [--time \"ГГГГ-ММ-ДД чч:мм:сс\" | --now] - установить часы прибора\n"
+     "  write-key (--key КЛЮЧ | --key-file Ф.key) - записать ключ подписи\n"
+     "  adjust - юстировка токовых входов\n"
+     "  ls [ПУТЬ...] - содержимое карты памяти (пути через / или \\)\n"
+     "  get ПУТЬ... [-o ПАПКА] - скопировать файлы и папки карты, продолжая начатые файлы\n"
+     "  rm [--recursive] ПУТЬ... - удалить файлы и папки карты"},
+    {"IDS_CONSOLE_DEVICE_CLOCK", 3122, "Часы прибора"},
+    {"IDS_CONSOLE_DEVICE_NOT_FOUND", 3131, "Прибор не найден"},
+    {"IDS_CONSOLE_DEVICE_NOW_AT", 3147, "Прибор теперь отвечает по адресу %u на скорости %u бит/с"},
+    {"IDS_CONSOLE_DEVICE_OPTIONS", 3100, "Действия с прибором (ports, scan, info, read-config, write-config, set-clock, write-key, adjust, ls, get, rm)"},
+    {"IDS_CONSOLE_DRY_RUN", 3102, "Показать, что изменит write-config, ничего не записывая"},
     {"IDS_CONSOLE_EXAMPLE", 672, "Пример"},
     {"IDS_CONSOLE_EXIT_STATUS", 2900,
      "Код завершения:\n"
@@ -98,24 +130,43 @@ constexpr std::array<SBuiltinText, 369> kTexts{{
      "  6 - прочитанное с устройства не совпадает с записанным\n"
      "  7 - подпись не совпадает или отсутствует"},
     {"IDS_CONSOLE_FAILURE_RANGE", 3012, "Диапазон аварии: нижняя:верхняя граница"},
+    {"IDS_CONSOLE_FILE_VALUE_ERROR", 3144, "%s: недопустимое значение %s = %s"},
+    {"IDS_CONSOLE_FOLDER_NOT_EMPTY", 3135, "Папка \"%s\" не пуста; чтобы удалить ее со всем содержимым, укажите --recursive"},
     {"IDS_CONSOLE_INCORRECT_FILTER", 668, "Неверный тип фильтра файлов"},
+    {"IDS_CONSOLE_INPUT", 3101, "Файл конфигурации для записи в прибор (write-config)"},
+    {"IDS_CONSOLE_JSON", 3107, "Результат в виде одного документа JSON"},
     {"IDS_CONSOLE_KEY", 3004, "Ключ подписи: 32 шестнадцатеричные цифры или текст не длиннее 8 символов"},
     {"IDS_CONSOLE_KEY_ERROR", 3016, "Неверный ключ: нужны 32 шестнадцатеричные цифры или текст не длиннее 8 символов"},
     {"IDS_CONSOLE_KEY_FILE", 3005, "Файл ключа подписи (.key)"},
+    {"IDS_CONSOLE_KEY_FILE_SIZE", 3121, "Файл ключа \"%s\" должен содержать ровно 16 байт"},
+    {"IDS_CONSOLE_KEY_TO_WRITE", 3142, "%s: ключ будет записан"},
+    {"IDS_CONSOLE_KEY_WRITTEN", 3125, "Ключ подписи записан в прибор"},
     {"IDS_CONSOLE_LANGUAGE", 673, "Язык вывода в консоль"},
     {"IDS_CONSOLE_LOCATE", 3006, "Для несовпавшей подписи назвать первую измененную строку"},
     {"IDS_CONSOLE_MODEM_CALL_FAILED", 670, "Ошибка связи с удаленным модемом"},
     {"IDS_CONSOLE_MODEM_ERROR", 661, "Ошибка модема"},
     {"IDS_CONSOLE_MODEM_OPTIONS", 655, "Настройки модема"},
+    {"IDS_CONSOLE_NOW", 3104, "Установить часы прибора по часам компьютера (set-clock, по умолчанию)"},
+    {"IDS_CONSOLE_NO_CARD_PATH", 3137, "Не задан путь на карте памяти"},
+    {"IDS_CONSOLE_NO_CHANGES", 3141, "Изменений нет"},
     {"IDS_CONSOLE_NO_FILES", 3017, "Не задано ни одного архивного файла"},
+    {"IDS_CONSOLE_NO_PORTS", 3128, "Последовательные порты не найдены"},
     {"IDS_CONSOLE_OPTIONS_CONFLICT", 3015, "Параметры %s и %s нельзя задавать вместе"},
     {"IDS_CONSOLE_OPTION_MISSING", 3014, "Не задан параметр %s"},
-    {"IDS_CONSOLE_OUTPUT", 3007, "Папка для копий без подписи (remove-sign) или файл результата (merge)"},
+    {"IDS_CONSOLE_OUTPUT", 3007, "Папка для копий без подписи (remove-sign), файл результата (merge, read-config) или папка для файлов карты памяти (get)"},
     {"IDS_CONSOLE_OUTPUT_HELP", 648, "Вывод справки"},
     {"IDS_CONSOLE_OVERWRITE", 3008, "Заменять существующие файлы"},
     {"IDS_CONSOLE_PARAMETER_CHECK", 660, "Проверка параметров"},
+    {"IDS_CONSOLE_PORT_BUSY", 3112, "порт %s занят другой программой"},
+    {"IDS_CONSOLE_PORT_MISSING", 3110, "порт %s не найден"},
+    {"IDS_CONSOLE_PORT_PERMISSION", 3111, "нет прав на порт %s: пользователь должен входить в группу dialout (sudo usermod -a -G dialout $USER, затем войти в систему заново)"},
     {"IDS_CONSOLE_RANGE_ERROR", 3019, "Неверный диапазон '%s': нужны нижняя и верхняя граница через двоеточие, например 10:20"},
+    {"IDS_CONSOLE_RECURSIVE", 3105, "Удалять папки со всем содержимым (rm)"},
+    {"IDS_CONSOLE_REMOVED", 3139, "Удалено: %s"},
     {"IDS_CONSOLE_REQUIRED", 653, "обязательный параметр"},
+    {"IDS_CONSOLE_SCANNING_ADDRESS", 3127, "Поиск приборов: адрес %u"},
+    {"IDS_CONSOLE_SCANNING_SPEED", 3126, "Поиск прибора: %u бит/с"},
+    {"IDS_CONSOLE_SCAN_DIRECT_ONLY", 3130, "Скорость обмена ищется только при прямом подключении (-m 1)"},
     {"IDS_CONSOLE_SILENT_MODE", 649, "Не создавать консоль, если приложение запущено не из командной строки"},
     {"IDS_CONSOLE_SKIP_EXISTING", 3009, "Пропускать существующие файлы"},
     {"IDS_CONSOLE_START_COMMUNICATION", 669, "Открытие канала связи"},
@@ -126,6 +177,10 @@ constexpr std::array<SBuiltinText, 369> kTexts{{
     {"IDS_CONSOLE_SYNC_FILTER_CSV", 658, "csv"},
     {"IDS_CONSOLE_SYNC_FILTER_ZIP", 659, "zip"},
     {"IDS_CONSOLE_TARGET_EXISTS", 3020, "Файл \"%s\" уже существует; чтобы заменить его, укажите --overwrite"},
+    {"IDS_CONSOLE_TIME", 3103, "Время для set-clock: \"ГГГГ-ММ-ДД чч:мм:сс\""},
+    {"IDS_CONSOLE_TIME_ERROR", 3123, "Неверное время '%s': нужно \"ГГГГ-ММ-ДД чч:мм:сс\", год от 2000 до 2099"},
+    {"IDS_CONSOLE_VERIFY_FAILED", 3148, "Проверка не пройдена: считанное с прибора отличается от записанного"},
+    {"IDS_CONSOLE_VERIFY_OK", 3149, "Проверка пройдена: считанное с прибора совпадает с записанным"},
     {"IDS_CONSOLE_WARNING_RANGE", 3011, "Диапазон предупреждения: нижняя:верхняя граница"},
     {"IDS_COPY", 2023, "Копировать"},
     {"IDS_COPY_ACTION", 377, "Копирование"},

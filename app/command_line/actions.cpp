@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/command_line/archive_actions.h"
+#include "app/command_line/device_actions.h"
 
 namespace trv {
 
@@ -14,6 +15,17 @@ const SAction* FindAction(std::string_view name) {
         SAction{"merge", &RunMergeAction, true},
         SAction{"extremes", &RunExtremesAction, true},
         SAction{"range", &RunRangeAction, true},
+        SAction{"ports", &RunPortsAction, false},
+        SAction{"scan", &RunScanAction, false},
+        SAction{"info", &RunInfoAction, false},
+        SAction{"read-config", &RunReadConfigAction, false},
+        SAction{"write-config", &RunWriteConfigAction, false},
+        SAction{"set-clock", &RunSetClockAction, false},
+        SAction{"write-key", &RunWriteKeyAction, false},
+        SAction{"adjust", &RunAdjustAction, false},
+        SAction{"ls", &RunListCardAction, true},
+        SAction{"get", &RunGetCardAction, true},
+        SAction{"rm", &RunRemoveCardAction, true},
     };
     for (const SAction& action : kActions)
         if (action.name == name) return &action;

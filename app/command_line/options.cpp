@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "app/command_line/archive_options.h"
+#include "app/command_line/device_options.h"
 #include "protocol/records/device_records.h"
 #include "settings/configuration.h"
 #include "settings/localization.h"
@@ -93,6 +94,7 @@ po::options_description BuildOptionDescription(const CConfigurationData& configu
     all.add(ModemOptions(configuration));
     all.add(SynchronizationOptions(configuration));
     all.add(ArchiveOptions());
+    all.add(DeviceOptions());
     return all;
 }
 
@@ -142,7 +144,8 @@ std::string UsageText(const CConfigurationData& configuration) {
         << Text("IDS_CONSOLE_EXAMPLE", 672)
         << ":\ntrv340 -a synch -A 16 -m 1 -p COM1 -b 115200 -f C:\\Temp\\trv-340 --filter 0\n"
         << "trv340 -a synch\n"
-        << "\n" << Text("IDS_CONSOLE_EXIT_STATUS", 2900) << "\n";
+        << "\n" << Text("IDS_CONSOLE_EXIT_STATUS", 2900) << "\n"
+        << "\n" << DeviceActionsUsage() << "\n";
     return out.str();
 }
 

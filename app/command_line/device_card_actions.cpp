@@ -1,0 +1,346 @@
+// The memory-card actions: ls, get, rm.
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "app/command_line/device_actions.h"
+#include "app/command_line/device_card_path.h"
+#include "app/command_line/device_connection.h"
+#include "app/command_line/device_options.h"
+#include "link/bus_error.h"
+#include "operations/copy_files_folders_operation.h"
+#include "operations/delete_files_folders_device_operation.h"
+#include "operations/device_card_files.h"
+#include "platform/paths.h"
+#include "protocol/card_path.h"
+#include "settings/localization.h"
+#include "settings/text_format.h"
+
+namespace trv {
+namespace {
+
+std::string Text(const char* key, std::uint16_t id) { return GetLocalization()->GetText(key, id); }
+
+// How one card path fared: nothing (done), or the exit status and message of its failure.
+struct SPathOutcome {
+    EExitCode code = EExitCode::Success;
+    std::string message;
+};
+
+SPathOutcome DeviceFailure(CModBusHelper& session, const SCardPath& path) {
+    const SDeviceFailure failure = LastFailureOf(session);
+    // The card answers "no files" (17) or "no more files" (18) for a name it does not hold.
+    if (failure.bus == ToCode(BusError::NoFiles) || failure.bus == ToCode(BusError::NoMoreFiles))
+        return {EExitCode::DeviceError, FormatText(Text("IDS_CONSOLE_CARD_NOT_FOUND", 3132), path.path)};
+    return {ExitCodeOf(failure, false), path.path + ": " + FailureText(failure)};
+}
+
+std::string EntryTime(const SFileInfo& e) {
+    return FormatText("%04u-%02u-%02u %02u:%02u:%02u", 2000u + e.year, e.month, e.day, e.hour, e.minute, e.second);
+}
+
+// Keeps the first failure of several paths for the exit status.
+void Note(EExitCode& status, EExitCode code) {
+    if (status == EExitCode::Success) status = code;
+}
+
+// The paths of the operands; none after the failure was reported (status set).
+std::optional<std::vector<SCardPath>> OperandPaths(CDeviceAction& action, bool rootAllowed, int& status) {
+    const std::vector<std::string>& operands = action.Options().operands;
+    std::vector<SCardPath> paths;
+    for (const std::string& text : operands) {
+        const auto path = ParseCardPath(text);
+        if (!path) {
+            status = action.Report().Fail(EExitCode::UsageError, FormatText(Text("IDS_CONSOLE_CARD_PATH_ERROR", 3133), text));
+            return std::nullopt;
+        }
+        if (path->IsRoot() && !rootAllowed) {
+            status = action.Report().Fail(EExitCode::UsageError, Text("IDS_CONSOLE_CANNOT_REMOVE_ROOT", 3134));
+            return std::nullopt;
+        }
+        paths.push_back(*path);
+    }
+    return paths;
+}
+
+// The card entry a path names (the root has none). False with the session's reason.
+bool FindEntry(CModBusHelper& session, std::uint8_t slave, const SCardPath& path, SFileInfo& entry,
+               const CEvent& stop) {
+    return session.GetDirectoryInfo(slave, path.path, entry, true, &stop);
+}
+
+// The entries of a card folder; false when the device failed (an empty folder is no failure).
+bool ListFolder(CModBusHelper& session, std::uint8_t slave, const std::string& folder, std::vector<SFileInfo>& entries,
+                std::vector<std::string>& rejected, const CEvent& stop) {
+    entries = session.GetDirectoryListing(slave, CardListingMask(folder), true, &stop, &rejected);
+    const BusError end = session.LastBusError();
+    return end == BusError::None || end == BusError::NoFiles || end == BusError::NoMoreFiles;
+}
+
+// ---- ls ----
+
+struct SListedEntry {
+    std::string path;
+    SFileInfo entry;
+};
+
+void ReportEntry(CDeviceReport& report, CJson& list, const SListedEntry& e) {
+    const bool folder = e.entry.IsDirectory();
+    report.Line(FormatText("%s\t%u\t%s\t%s", folder ? "d" : "-", e.entry.size, EntryTime(e.entry), e.path));
+    CJson json = CJson::Object();
+    json.Set("path", e.path);
+    json.Set("name", e.entry.name);
+    json.Set("type", folder ? "folder" : "file");
+    json.Set("size", e.entry.size);
+    json.Set("time", EntryTime(e.entry));
+    list.Push(std::move(json));
+}
+
+SPathOutcome ListPath(CDeviceLink& link, const SCardPath& path, std::vector<SListedEntry>& listed,
+                      std::vector<std::string>& rejected, const CEvent& stop) {
+    CModBusHelper& session = link.Session();
+    if (!path.IsRoot()) {
+        SFileInfo entry;
+        if (!FindEntry(session, link.Slave(), path, entry, stop)) return DeviceFailure(session, path);
+        if (!entry.IsDirectory()) {
+            listed.push_back({path.path, entry});
+            return {};
+        }
+    }
+    std::vector<SFileInfo> entries;
+    std::vector<std::string> unusable;
+    if (!ListFolder(session, link.Slave(), path.path, entries, unusable, stop)) return DeviceFailure(session, path);
+    for (const SFileInfo& entry : entries)
+        if (entry.name != "..") listed.push_back({JoinCardPath(path.path, entry.name), entry});
+    for (const std::string& name : unusable) rejected.push_back(JoinCardPath(path.path, name));
+    return {};
+}
+
+// ---- get ----
+
+// The copy's per-file lines as messages on standard error. The copy writes a file's name and
+// percentage, steps back over the percentage with backspaces and writes the next one; here the
+// backspaces are applied to the line, which goes out whole at its end, while a terminal shows the
+// current percentage on the progress line.
+class CCopyMessages : public ICopyConsole {
+public:
+    explicit CCopyMessages(CDeviceReport& report) : report_(report) {}
+
+    void Write(std::string_view text) override {
+        std::lock_guard guard(lock_);
+        for (const char c : text) {
+            if (c == '\b') {
+                if (!line_.empty()) line_.pop_back();
+            } else if (c == '\n') {
+                report_.Message(line_);
+                line_.clear();
+            } else {
+                line_ += c;
+            }
+        }
+    }
+    void TransferBegin() override { transferring_ = true; }
+    void TransferEnd() override { transferring_ = false; }
+
+    // The line of the file being read, for the progress line.
+    std::optional<std::string> Current() {
+        if (!transferring_) return std::nullopt;
+        std::lock_guard guard(lock_);
+        return line_;
+    }
+
+private:
+    CDeviceReport& report_;
+    std::mutex lock_;
+    std::string line_;
+    std::atomic<bool> transferring_{false};
+};
+
+CJson SummaryJson(const SCardPath& path, const std::string& local, const SCopySummary& s) {
+    return CJson::Object()
+        .Set("card_path", path.path)
+        .Set("local_folder", local)
+        .Set("files_found", s.filesFound)
+        .Set("files_complete", s.filesComplete)
+        .Set("files_incomplete", s.filesIncomplete)
+        .Set("files_local_error", s.filesLocalError)
+        .Set("unsafe_names", s.unsafeNames)
+        .Set("bytes_copied", s.bytesCopied);
+}
+
+EExitCode StatusOfCopy(const SCopySummary& s) {
+    if (s.filesLocalError > 0) return EExitCode::LocalFileError;
+    if (!s.AllComplete()) return EExitCode::DeviceError;
+    return EExitCode::Success;
+}
+
+// ---- rm ----
+
+// Finds the entry and refuses a folder with something in it unless recursive: the entry to delete,
+// or the refusal.
+SPathOutcome EntryToRemove(CDeviceLink& link, const SCardPath& path, bool recursive, CFileFolderInfo& item,
+                           const CEvent& stop) {
+    CModBusHelper& session = link.Session();
+    SFileInfo entry;
+    if (!FindEntry(session, link.Slave(), path, entry, stop)) return DeviceFailure(session, path);
+    item.kind = entry.IsDirectory() ? CFileFolderInfo::kFolder : CFileFolderInfo::kFile;
+    item.fullPath = path.path;
+    item.card = entry;
+    if (!entry.IsDirectory() || recursive) return {};
+    std::vector<SFileInfo> entries;
+    std::vector<std::string> rejected;
+    if (!ListFolder(session, link.Slave(), path.path, entries, rejected, stop)) return DeviceFailure(session, path);
+    const bool empty = rejected.empty() &&
+                       std::all_of(entries.begin(), entries.end(), [](const SFileInfo& e) { return e.name == ".."; });
+    if (!empty) return {EExitCode::UsageError, FormatText(Text("IDS_CONSOLE_FOLDER_NOT_EMPTY", 3135), path.path)};
+    return {};
+}
+
+}  // namespace
+
+int RunListCardAction(const SCommandLineOptions& options, CConsole&) {
+    CDeviceAction action(options);
+    int status = 0;
+    auto paths = OperandPaths(action, true, status);
+    if (!paths) return status;
+    if (paths->empty()) paths->push_back(*ParseCardPath("\\"));
+    if (const auto failed = action.Connect()) return *failed;
+    CDeviceLink& link = action.Link();
+    CDeviceReport& report = action.Report();
+    std::vector<SListedEntry> listed;
+    std::vector<std::string> rejected;
+    std::vector<SPathOutcome> outcomes;
+    const bool ran = link.Run([&](const CEvent& stop) {
+        for (const SCardPath& path : *paths) {
+            if (stop.IsSet()) break;
+            outcomes.push_back(ListPath(link, path, listed, rejected, stop));
+        }
+    });
+    CJson list = CJson::Array();
+    for (const SListedEntry& e : listed) ReportEntry(report, list, e);
+    report.Set("entries", std::move(list));
+    for (const std::string& name : rejected)
+        report.Message(FormatText(Text("IDS_CONSOLE_CARD_NAME_UNUSABLE", 3136), name));
+    if (!ran) return report.Fail(EExitCode::Cancelled, Text("IDS_MODBUS_ERROR_OPERATION_CANCELLED", 645));
+    EExitCode code = EExitCode::Success;
+    for (const SPathOutcome& o : outcomes) {
+        if (o.code == EExitCode::Success) continue;
+        report.Error(o.message);
+        Note(code, o.code);
+    }
+    return report.Finish(code);
+}
+
+int RunGetCardAction(const SCommandLineOptions& options, CConsole&) {
+    CDeviceAction action(options);
+    CDeviceReport& report = action.Report();
+    int status = 0;
+    const auto paths = OperandPaths(action, true, status);
+    if (!paths) return status;
+    if (paths->empty())
+        return report.Fail(EExitCode::UsageError, Text("IDS_CONSOLE_NO_CARD_PATH", 3137));
+    const std::string local = DeviceOptionValue(options, kDeviceOutputOption).value_or(".");
+    if (!CreateFolderPath(local))
+        return report.Fail(EExitCode::LocalFileError, FormatText("%s: '%s'", Text("IDS_CREATE_FOLDER_FAILED", 130), local));
+    if (const auto failed = action.Connect()) return *failed;
+    CDeviceLink& link = action.Link();
+    CDeviceCardFiles card(link.Session(), link.Slave());
+    CCopyMessages messages(report);
+    EExitCode code = EExitCode::Success;
+    CJson copies = CJson::Array();
+    for (const SCardPath& path : *paths) {
+        SFileFolderList source;
+        source.localFolder = local;
+        source.cardFolder = path.IsRoot() ? path.path : path.folder;
+        if (!path.IsRoot()) {
+            SFileInfo entry;
+            std::optional<SPathOutcome> missing;
+            const bool ran = link.Run([&](const CEvent& stop) {
+                if (!FindEntry(link.Session(), link.Slave(), path, entry, stop))
+                    missing = DeviceFailure(link.Session(), path);
+            });
+            if (!ran) return report.Fail(EExitCode::Cancelled, Text("IDS_MODBUS_ERROR_OPERATION_CANCELLED", 645));
+            if (missing) {
+                report.Error(missing->message);
+                Note(code, missing->code);
+                continue;
+            }
+            CFileFolderInfo item;
+            item.kind = entry.IsDirectory() ? CFileFolderInfo::kFolder : CFileFolderInfo::kFile;
+            item.fullPath = path.path;
+            item.card = entry;
+            source.entries.push_back(item);
+        }
+        // The synchronization's rules: a complete local file is kept, a shorter one continued
+        // (after its last bytes were found on the card), a longer or different one copied anew.
+        CCopyFilesFoldersOperation copy(card, source, &link.Session());
+        copy.appendAll = true;
+        copy.skipOnLocalError = true;
+        copy.filter = ECopyFilter::AllWithFolders;
+        copy.console = &messages;
+        const bool ran = link.RunOperation(copy, [&] {
+            if (const auto line = messages.Current()) {
+                const SCopyProgress p = copy.Progress().Snapshot();
+                report.Progress(*line + FormatText(" %u%%", FilePercent(p.fileDone, p.fileSize)));
+            }
+        });
+        report.ClearProgress();
+        if (!ran) return report.Fail(EExitCode::Cancelled, Text("IDS_MODBUS_ERROR_OPERATION_CANCELLED", 645));
+        const SCopySummary& s = copy.Summary();
+        report.Line(FormatText(Text("IDS_CONSOLE_COPY_SUMMARY", 3138), path.path, local, s.filesFound, s.filesComplete,
+                               s.bytesCopied));
+        copies.Push(SummaryJson(path, local, s));
+        if (const EExitCode copied = StatusOfCopy(s); copied != EExitCode::Success) {
+            report.Error(FormatText(Text("IDS_CONSOLE_COPY_INCOMPLETE", 3150), path.path));
+            Note(code, copied);
+        }
+    }
+    report.Set("copies", std::move(copies));
+    return report.Finish(code);
+}
+
+int RunRemoveCardAction(const SCommandLineOptions& options, CConsole&) {
+    CDeviceAction action(options);
+    CDeviceReport& report = action.Report();
+    int status = 0;
+    const auto paths = OperandPaths(action, false, status);
+    if (!paths) return status;
+    if (paths->empty()) return report.Fail(EExitCode::UsageError, Text("IDS_CONSOLE_NO_CARD_PATH", 3137));
+    const bool recursive = DeviceOptionGiven(options, kRecursiveOption);
+    if (const auto failed = action.Connect()) return *failed;
+    CDeviceLink& link = action.Link();
+    EExitCode code = EExitCode::Success;
+    CJson results = CJson::Array();
+    for (const SCardPath& path : *paths) {
+        CFileFolderInfo item;
+        SPathOutcome outcome;
+        bool ran = link.Run([&](const CEvent& stop) { outcome = EntryToRemove(link, path, recursive, item, stop); });
+        if (ran && outcome.code == EExitCode::Success) {
+            // The card's own deletion: a folder goes with everything in it, deepest first.
+            CDeleteFilesFoldersDeviceOperation deletion(link.Session(), link.Slave(), {item});
+            ran = link.RunOperation(deletion);
+            if (ran && deletion.Outcomes().front() != EDeleteOutcome::Deleted)
+                outcome = {EExitCode::DeviceError,
+                           path.path + ": " + Text("IDS_MODBUS_ERROR_FILE_DELETE_ERROR", 236)};
+        }
+        if (!ran) {
+            report.Set("results", std::move(results));
+            return report.Fail(EExitCode::Cancelled, Text("IDS_MODBUS_ERROR_OPERATION_CANCELLED", 645));
+        }
+        CJson json = CJson::Object().Set("path", path.path).Set("removed", outcome.code == EExitCode::Success);
+        if (outcome.code == EExitCode::Success) {
+            report.Line(FormatText(Text("IDS_CONSOLE_REMOVED", 3139), path.path));
+        } else {
+            report.Error(outcome.message);
+            json.Set("error", outcome.message);
+            Note(code, outcome.code);
+        }
+        results.Push(std::move(json));
+    }
+    report.Set("results", std::move(results));
+    return report.Finish(code);
+}
+
+}  // namespace trv

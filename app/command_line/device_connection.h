@@ -1,0 +1,105 @@
+#pragma once
+// The connection of a device action: the connection options checked and applied as the
+// synchronization does (-m -p -b -A --phone -d -r over the saved settings, for this run only),
+// the port opened (or the modem dialled), and the device work run on a worker thread that a
+// signal cancels at once (the transfer in progress is aborted, not waited out).
+//
+//   CSignalWatch signals;                       // first, before any thread exists
+//   CDeviceLink link(configuration, report, signals.Arrived());
+//   if (auto failed = link.Open(options)) return *failed;
+//   link.Run([&](const CEvent& stop) { ... session calls with &stop ... });
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/command_line/device_report.h"
+#include "app/command_line/options.h"
+#include "app/command_line/signal_watch.h"
+#include "link/modbus_helper.h"
+#include "operations/long_run_operation.h"
+#include "platform/event.h"
+#include "settings/configuration.h"
+
+namespace trv {
+
+// Why a device operation failed, taken on the thread that ran it.
+struct SDeviceFailure {
+    std::uint32_t bus = 0;
+    std::uint32_t modem = 0;
+};
+
+// The calling thread's last outcome in the session.
+SDeviceFailure LastFailureOf(CModBusHelper& session);
+
+// The exit status of a failed device operation: 2 when the port is gone or the modem lost its
+// line, 5 when a signal stopped it, 3 otherwise (no answer, an error answer).
+EExitCode ExitCodeOf(const SDeviceFailure& failure, bool interrupted);
+
+// The text of a failure (the status area's error line).
+std::string FailureText(const SDeviceFailure& failure);
+
+// Why a port could not be opened, for the message after the connection failed: missing, not
+// permitted (naming the dialout group), busy; empty when the port looks usable.
+std::string PortOpenProblem(const std::string& portName);
+
+class CDeviceLink {
+public:
+    CDeviceLink(CConfigurationData& configuration, CDeviceReport& report, const CEvent& interrupt);
+    ~CDeviceLink();  // closes the connection (a modem hangs up)
+    CDeviceLink(const CDeviceLink&) = delete;
+    CDeviceLink& operator=(const CDeviceLink&) = delete;
+
+    // The checks of the connection options, in the synchronization's order (connection type,
+    // speed, address), each reported with its own message; given options are copied into the
+    // configuration. Then the port is opened. The exit status of the failure, if any: 1 for an
+    // option, 2 for a port or modem that failed, 5 for a signal.
+    std::optional<int> Open(const SCommandLineOptions& options);
+
+    CModBusHelper& Session() { return session_; }
+    // The slave address the action talks to (device_address, maybe from -A).
+    std::uint8_t Slave() const { return slave_; }
+    void SetSlave(std::uint8_t slave) { slave_ = slave; }
+    bool Interrupted() const { return interrupt_.IsSet(); }
+
+    // Runs the work on a worker thread until it ends or a signal arrives; a signal cancels it
+    // (stop set, transfer aborted) and joins it. False when interrupted.
+    bool Run(const std::function<void(const CEvent& stop)>& work);
+    // The same for an operation; whileRunning is called on this thread every 200 ms meanwhile.
+    bool RunOperation(CLongRunOperation& operation, const std::function<void()>& whileRunning = {});
+
+private:
+    CConfigurationData& configuration_;
+    CDeviceReport& report_;
+    const CEvent& interrupt_;
+    CModBusHelper& session_;
+    std::uint8_t slave_ = 0;
+};
+
+// What every device action starts with: signals watched (first, before any thread exists), the
+// report in the form the options ask for (--json), the configuration of this run.
+class CDeviceAction {
+public:
+    explicit CDeviceAction(const SCommandLineOptions& options);
+
+    const SCommandLineOptions& Options() const { return options_; }
+    CDeviceReport& Report() { return report_; }
+    CConfigurationData& Configuration() { return configuration_; }
+    const CEvent& Interrupt() { return signals_.Arrived(); }
+
+    // Opens the link as CDeviceLink::Open does; the exit status of a failure.
+    std::optional<int> Connect();
+    // The open link (after a successful Connect).
+    CDeviceLink& Link() { return *link_; }
+
+private:
+    CSignalWatch signals_;
+    const SCommandLineOptions& options_;
+    CDeviceReport report_;
+    CConfigurationData& configuration_;
+    std::unique_ptr<CDeviceLink> link_;
+};
+
+}  // namespace trv

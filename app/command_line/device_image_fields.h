@@ -1,0 +1,46 @@
+#pragma once
+// The blocks of a device image as named fields in text form, and the differences between two
+// images: what write-config --dry-run shows (the device against the file) and what the check
+// after writing finds (what was written against what was read back).
+//
+// Fields carry the element names of configuration files ("port_speed_arch", "name", "bound"),
+// so a difference points at the line of the file to look at. Numbers are decimal, flags 1 or 0,
+// real numbers in their shortest exact form, times "h:m:s".
+
+#include <string>
+#include <vector>
+
+#include "app/command_line/device_image.h"
+#include "app/command_line/device_json.h"
+
+namespace trv {
+
+enum class EImageBlock { Network, Common, Schedule, Channel, CurrentInput };
+
+struct SImageDifference {
+    EImageBlock block;
+    int number = 0;  // channel 1-64 or current input 1-4; 0 for the other blocks
+    std::string field;
+    std::string before;  // device (dry run) or written (check)
+    std::string after;   // file (dry run) or read back (check)
+};
+
+// Differences block by block in the order of writing (network, common, schedule, channels,
+// current inputs), fields in file order. withNetwork false leaves the network block out.
+std::vector<SImageDifference> CompareImages(const SDeviceImage& before, const SDeviceImage& after,
+                                            bool withNetwork = true);
+
+// Whether any difference lies in the block (of that number).
+bool Differs(const std::vector<SImageDifference>& differences, EImageBlock block, int number = 0);
+
+// "network", "common", "schedule", "channel", "current_input".
+const char* BlockId(EImageBlock block);
+// The block's title in the current language ("Канал 12", "Токовый вход 3").
+std::string BlockTitle(EImageBlock block, int number);
+
+// A line "title: field: before -> after".
+std::string DifferenceLine(const SImageDifference& difference);
+// {"block", "number" (channels and inputs), "field", beforeName, afterName}.
+CJson DifferenceJson(const SImageDifference& difference, const char* beforeName, const char* afterName);
+
+}  // namespace trv

@@ -1,0 +1,174 @@
+// The service actions: info, set-clock, write-key, adjust.
+
+#include <memory>
+
+#include "app/command_line/device_actions.h"
+#include "app/command_line/device_connection.h"
+#include "app/command_line/device_key_option.h"
+#include "app/command_line/device_options.h"
+#include "app/command_line/device_time_text.h"
+#include "protocol/adjustment_text.h"
+#include "protocol/firmware_version.h"
+#include "protocol/state_text.h"
+#include "settings/localization.h"
+#include "settings/text_format.h"
+
+namespace trv {
+namespace {
+
+std::string Text(const char* key, std::uint16_t id) { return GetLocalization()->GetText(key, id); }
+
+std::string Labelled(const char* key, std::uint16_t id, const std::string& value) { return Text(key, id) + ": " + value; }
+
+// The failure of the work, or a success with the done text.
+int FinishWork(CDeviceAction& action, bool ran, const std::optional<SDeviceFailure>& failure) {
+    CDeviceReport& report = action.Report();
+    if (!ran) return report.Fail(EExitCode::Cancelled, Text("IDS_MODBUS_ERROR_OPERATION_CANCELLED", 645));
+    if (failure) return report.Fail(ExitCodeOf(*failure, false), FailureText(*failure));
+    return report.Finish(EExitCode::Success);
+}
+
+struct SDeviceInfo {
+    std::optional<std::string> slaveId;
+    std::unique_ptr<STrvState> state;
+    std::unique_ptr<STrvDateTime> clock;
+    std::unique_ptr<SCardStatus> card;
+};
+
+void ReportIdentity(CDeviceReport& report, const std::string& slaveId) {
+    report.Line(Labelled("IDS_CURRENT_DEVICE", 2025, slaveId));
+    report.Set("slave_id", slaveId);
+    const std::uint32_t version = FirmwareVersionHundredths(slaveId);
+    if (version == 0) return;
+    const std::string text = FormatText("%u.%02u", version / 100, version % 100);
+    report.Line(Labelled("IDS_VERSION", 112, text));
+    report.Set("firmware", text);
+}
+
+void ReportState(CDeviceReport& report, const STrvState& state) {
+    report.Line(Labelled("IDS_LAST_START_CAUSE", 215, StartCauseText(state.lastStartCause)));
+    report.Line(Labelled("IDS_LAST_NET_ERR", 217, std::to_string(state.lastNetworkError)));
+    report.Line(Labelled("IDS_MEM_SIGNATURE", 216, state.memorySignature));
+    report.Line(Labelled("IDS_STATUS_FLAGS", 224, StatusFlagsText(state.statusFlags)));
+    CJson json = CJson::Object();
+    json.Set("last_start_cause", state.lastStartCause);
+    json.Set("last_start_cause_text", StartCauseText(state.lastStartCause));
+    json.Set("last_network_error", state.lastNetworkError);
+    json.Set("memory_signature", state.memorySignature);
+    json.Set("status_flags", static_cast<unsigned>(state.statusFlags));
+    json.Set("status_flags_text", StatusFlagsText(state.statusFlags));
+    json.Set("memory_card_present", IsMemoryCardPresent(state));
+    report.Set("state", std::move(json));
+}
+
+void ReportCard(CDeviceReport& report, const SCardStatus& card) {
+    CJson json = CJson::Object();
+    json.Set("present", card.cardState != 0);
+    if (card.cardState == 0) {
+        report.Line(Text("IDS_NO_MEMORY_CARD", 347));
+    } else {
+        report.Line(FormatText(Text("IDS_CONSOLE_CARD_SPACE", 3120), std::to_string(card.totalSize),
+                               std::to_string(card.freeSpace)));
+        json.Set("total_bytes", card.totalSize);
+        json.Set("free_bytes", card.freeSpace);
+    }
+    report.Set("card", std::move(json));
+}
+
+}  // namespace
+
+int RunInfoAction(const SCommandLineOptions& options, CConsole&) {
+    CDeviceAction action(options);
+    if (const auto failed = action.Connect()) return *failed;
+    CDeviceLink& link = action.Link();
+    SDeviceInfo info;
+    std::optional<SDeviceFailure> failure;
+    const bool ran = link.Run([&](const CEvent& stop) {
+        CModBusHelper& s = link.Session();
+        const std::uint8_t slave = link.Slave();
+        // The first step that fails ends the work: a device that stopped answering would
+        // otherwise cost a time-out per step.
+        if (!(info.slaveId = s.GetSlaveId(slave, &stop)) || !(info.state = s.ReadTrvState(slave, &stop)) ||
+            !(info.clock = s.ReadDateTime(slave, &stop)) || !(info.card = s.GetCardStatus(slave, &stop)))
+            failure = LastFailureOf(s);
+    });
+    CDeviceReport& report = action.Report();
+    if (info.slaveId) ReportIdentity(report, *info.slaveId);
+    if (info.state) ReportState(report, *info.state);
+    if (info.clock) {
+        report.Line(Labelled("IDS_CONSOLE_DEVICE_CLOCK", 3122, DeviceTimeText(*info.clock)));
+        report.Set("clock", DeviceTimeText(*info.clock));
+    }
+    if (info.card) ReportCard(report, *info.card);
+    return FinishWork(action, ran, failure);
+}
+
+int RunSetClockAction(const SCommandLineOptions& options, CConsole&) {
+    CDeviceAction action(options);
+    CDeviceReport& report = action.Report();
+    const auto text = DeviceOptionValue(options, kTimeOption);
+    if (text && DeviceOptionGiven(options, kNowOption))
+        return report.Fail(EExitCode::UsageError,
+                           FormatText(Text("IDS_CONSOLE_OPTIONS_CONFLICT", 3015), "--time", "--now"));
+    std::optional<STrvDateTime> time;
+    if (text) {
+        time = ParseDeviceTime(*text);
+        if (!time) return report.Fail(EExitCode::UsageError, FormatText(Text("IDS_CONSOLE_TIME_ERROR", 3123), *text));
+    }
+    if (const auto failed = action.Connect()) return *failed;
+    CDeviceLink& link = action.Link();
+    std::optional<SDeviceFailure> failure;
+    // The computer's time is taken when the connection stands, so that it is not late by a dial.
+    const STrvDateTime written = time ? *time : LocalTimeNow();
+    const bool ran = link.Run([&](const CEvent& stop) {
+        if (!link.Session().WriteDateTime(link.Slave(), written, &stop)) failure = LastFailureOf(link.Session());
+    });
+    if (ran && !failure) {
+        report.Line(FormatText(Text("IDS_CONSOLE_CLOCK_SET", 3124), DeviceTimeText(written)));
+        report.Set("clock", DeviceTimeText(written));
+    }
+    return FinishWork(action, ran, failure);
+}
+
+int RunWriteKeyAction(const SCommandLineOptions& options, CConsole&) {
+    CDeviceAction action(options);
+    int status = 0;
+    const std::optional<SignatureKey> key = KeyOfOptions(action, true, status);
+    if (!key) return status;
+    if (const auto failed = action.Connect()) return *failed;
+    CDeviceLink& link = action.Link();
+    std::optional<SDeviceFailure> failure;
+    const bool ran = link.Run([&](const CEvent& stop) {
+        if (!link.Session().WriteDigitalSignatureKey(link.Slave(), *key, &stop))
+            failure = LastFailureOf(link.Session());
+    });
+    if (ran && !failure) {
+        action.Report().Line(Text("IDS_CONSOLE_KEY_WRITTEN", 3125));
+        action.Report().Set("key_written", true);
+    }
+    return FinishWork(action, ran, failure);
+}
+
+int RunAdjustAction(const SCommandLineOptions& options, CConsole&) {
+    CDeviceAction action(options);
+    if (const auto failed = action.Connect()) return *failed;
+    CDeviceLink& link = action.Link();
+    std::unique_ptr<SAdjustmentResult> result;
+    std::optional<SDeviceFailure> failure;
+    const bool ran = link.Run([&](const CEvent& stop) {
+        if (!(result = link.Session().AdjustCurrentChannels(link.Slave(), &stop))) failure = LastFailureOf(link.Session());
+    });
+    CDeviceReport& report = action.Report();
+    if (!ran || failure || !result) return FinishWork(action, ran, failure);
+    report.Line(AdjustmentResultText(*result));
+    CJson json = CJson::Object();
+    json.Set("result_code", static_cast<unsigned>(result->resultCode));
+    json.Set("result_text", AdjustmentResultCodeText(result->resultCode));
+    json.Set("rms", result->rms);
+    json.Set("value", result->value);
+    report.Set("adjustment", std::move(json));
+    // The device did the adjustment and says it failed: an error answer.
+    return report.Finish(result->resultCode == 0 ? EExitCode::Success : EExitCode::DeviceError);
+}
+
+}  // namespace trv

@@ -63,7 +63,8 @@ ProgramResult RunProgram(const ProgramRun& run) {
             }
             (i == 0 ? result.output : result.errors).append(buffer, static_cast<std::size_t>(n));
         }
-        if (!signalled && result.output.find(run.signalAfter) != std::string::npos) {
+        const std::string& watched = run.signalAfterError ? result.errors : result.output;
+        if (!signalled && watched.find(run.signalAfter) != std::string::npos) {
             kill(pid, run.signal);
             signalled = true;
         }

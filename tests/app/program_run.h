@@ -20,6 +20,8 @@ struct ProgramRun {
     // Sent once the output contains this text (empty: none is sent).
     std::string signalAfter;
     int signal = 0;
+    // Look for signalAfter in standard error instead of standard output.
+    bool signalAfterError = false;
 };
 
 ProgramResult RunProgram(const ProgramRun& run);

@@ -1,0 +1,197 @@
+#!/usr/bin/env bash
+# run.sh [--quick]: builds what the benchmarks need (release build in build-bench), runs every
+# benchmark once, prints the table of figures and writes it with the machine, the date and how
+# each figure was measured to docs/benchmarks.md.
+#
+# The full run takes about a quarter of an hour, most of it the synchronization of a 4 MiB card
+# over a paced 115200 bit/s line; --quick uses smaller cards and files (a few minutes) and is
+# meant for checking the script, not for the figures.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=$top/build-bench
+doc=$top/docs/benchmarks.md
+
+kib_9600=48 kib_57600=384 kib_115200=4096 resync_files=500 cancel_rounds=10 idle_seconds=3
+archive_mb=100 single_mb=16 extremes_mb=128
+if [ "${1:-}" = "--quick" ]; then
+  kib_9600=8 kib_57600=48 kib_115200=256 cancel_rounds=3 archive_mb=16 single_mb=4 extremes_mb=32
+elif [ $# -gt 0 ]; then
+  echo "usage: bash bench/run.sh [--quick]" >&2
+  exit 2
+fi
+
+echo "== building"
+export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=1
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target trv340 trv340-sim bench_link bench_archive >/dev/null
+
+machine="$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), $(nproc) cores,"
+machine+=" $(free -g | awk '/^Mem:/ { print $2 }') GB, $(uname -sr)"
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+started=$(date '+%Y-%m-%d %H:%M')
+
+# field LINE KEY: the value of KEY=value in a result line.
+field() { tr ' ' '\n' <<<"$1" | sed -n "s/^$2=//p" | head -1; }
+# calc EXPRESSION: floating-point arithmetic with awk.
+calc() { awk "BEGIN { printf \"%s\", ($1) }"; }
+# verdict CONDITION: "met" or "**missed**" by an awk condition.
+verdict() { awk "BEGIN { exit !($1) }" && echo "met" || echo "**missed**"; }
+# run_bench NAME COMMAND...: runs one benchmark, echoes its output and keeps it in $out.
+run_bench() {
+  local name=$1; shift
+  echo "== $name" >&2
+  out=$("$@" 2>&1) || echo "   ($name ended with a failure status)" >&2
+  echo "$out" >&2
+}
+
+link=$build/bench/bench_link
+declare -A tp
+for speed in 9600 57600 115200; do
+  kib_var=kib_$speed
+  run_bench "synchronization at $speed bit/s, ${!kib_var} KiB" "$link" throughput "$speed" "${!kib_var}"
+  tp[$speed]=$(grep '^throughput ' <<<"$out" || true)
+done
+run_bench "re-synchronization of $resync_files unchanged files" "$link" resync "$resync_files"
+resync=$(grep '^resync ' <<<"$out" || true)
+run_bench "cancel latency, $cancel_rounds rounds per way" "$link" cancel "$cancel_rounds"
+cancel_port=$(grep '^cancel way=comport' <<<"$out" || true)
+cancel_session=$(grep '^cancel way=session' <<<"$out" || true)
+run_bench "idle CPU, $idle_seconds s" "$link" idle "$idle_seconds"
+idle_session=$(grep '^idle way=connected' <<<"$out" || true)
+idle_program=$(grep '^idle way=program' <<<"$out" || true)
+run_bench "archive tools against sha256sum and awk, $archive_mb MB" \
+  bash "$top/bench/archive_vs_tools.sh" "$build/bench/bench_archive" "$archive_mb"
+rate() { grep "^$1 " <<<"$out" | awk '{ print $(NF-1) }'; }
+sha_rate=$(rate sha256sum) check_rate=$(rate "bench_archive check")
+awk_rate=$(rate "awk normalization") strip_rate=$(rate "bench_archive strip")
+strip_same=$(grep -c 'stripped outputs identical' <<<"$out" || true)
+run_bench "archive tools' memory, $extremes_mb MB of daily files" \
+  "$build/bench/bench_archive" --mb "$single_mb" --extremes-mb "$extremes_mb"
+extremes_mib=$(sed -n 's/^extremes,.*peak \([0-9.]*\) MiB.*/\1/p' <<<"$out")
+ranges_mib=$(sed -n 's/^range selection,.*peak \([0-9.]*\) MiB.*/\1/p' <<<"$out")
+idle_child_mib=$(sed -n 's/^peak memory of a child doing nothing: \([0-9.]*\) MiB/\1/p' <<<"$out")
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+
+# --- the table ---
+rows=()
+row() { rows+=("| $1 | $2 | $3 | $4 |"); }
+for speed in 9600 57600 115200; do
+  line=${tp[$speed]}
+  kib_var=kib_$speed
+  if [ -z "$line" ] || [ "$(field "$line" identical)" != yes ] || [ "$(field "$line" status)" != 0 ]; then
+    row "Synchronization at $speed bit/s, ${!kib_var} KiB card" "run failed" "" "**failed**"
+    continue
+  fi
+  pct=$(field "$line" percent)
+  goal="—" met="—"
+  if [ "$speed" = 115200 ]; then goal="≥ 95 %"; met=$(verdict "$pct >= 95"); fi
+  row "Synchronization at $speed bit/s, ${!kib_var} KiB card" \
+    "$pct % of the line's ceiling ($(field "$line" measured_Bps) of $(field "$line" ceiling_Bps) B/s)" "$goal" "$met"
+done
+if [ -n "$resync" ]; then
+  row "Re-synchronization of $resync_files unchanged files" \
+    "$(field "$resync" ratio) × the listing alone ($(field "$resync" resync_seconds) s against $(field "$resync" listing_seconds) s), $(field "$resync" card_reads) file reads" \
+    "— (nothing but the listing)" "$( [ "$(field "$resync" card_reads)" = 0 ] && echo met || echo '**missed**')"
+else
+  row "Re-synchronization of $resync_files unchanged files" "run failed" "" "**failed**"
+fi
+worst_cancel=$(calc "$(field "$cancel_port" max_ms) > $(field "$cancel_session" max_ms) ? $(field "$cancel_port" max_ms) : $(field "$cancel_session" max_ms)")
+row "Cancelling a read that waits for an answer" \
+  "worst $worst_cancel ms of $((2 * cancel_rounds)) (median $(field "$cancel_port" median_ms) ms by the port's cancel event, $(field "$cancel_session" median_ms) ms by a cancel request to the thread)" \
+  "≤ 50 ms" "$(verdict "$worst_cancel <= 50 && \"$(field "$cancel_port" all_aborted)$(field "$cancel_session" all_aborted)\" == \"yesyes\"")"
+row "CPU of an idle connected session" \
+  "$(field "$idle_session" cpu_ms_per_s) ms per s (program waiting for a silent device: $(field "$idle_program" cpu_ms_per_s) ms per s)" \
+  "~0 (no busy loop)" "$(verdict "$(field "$idle_session" cpu_ms_per_s) < 5 && $(field "$idle_program" cpu_ms_per_s) < 5")"
+check_pct=$(calc "100 * $check_rate / $sha_rate")
+row "Signature check against sha256sum" "$(calc "int($check_pct + 0.5)") % ($check_rate against $sha_rate MB/s)" \
+  "≥ 90 %" "$(verdict "$check_pct >= 90")"
+strip_x=$(calc "$strip_rate / $awk_rate")
+row "Signature removal (merge path) against awk" "$(calc "int($strip_x * 10 + 0.5) / 10") × ($strip_rate against $awk_rate MB/s, outputs $( [ "$strip_same" = 1 ] && echo identical || echo DIFFERENT))" \
+  "≥ 2 ×" "$(verdict "$strip_x >= 2 && $strip_same == 1")"
+extremes_mb_used=$(calc "int($extremes_mib * 1.048576 * 10 + 0.5) / 10")
+row "Peak memory of the extremes over $extremes_mb MB" \
+  "$extremes_mb_used MB ($extremes_mib MiB; range selection $ranges_mib MiB; an empty child $idle_child_mib MiB)" \
+  "< 64 MB" "$(verdict "$extremes_mib * 1.048576 < 64")"
+
+table="| Figure | Measured | Goal | Goal met |
+|---|---|---|---|
+$(printf '%s\n' "${rows[@]}")"
+
+# Where the time of a chunk goes, per speed.
+chunk_rows=""
+for speed in 9600 57600 115200; do
+  line=${tp[$speed]}
+  [ -n "$line" ] || continue
+  ceiling=$(field "$line" ceiling_chunk_ms) device=$(field "$line" device_chunk_ms) tool=$(field "$line" tool_chunk_ms)
+  chunk_rows+="| $speed | $(field "$line" chunks) | $ceiling | $device | $tool | $(calc "int(1000 * $ceiling / ($ceiling + $tool) + 0.5) / 10") % |
+"
+done
+
+# What the device's part above the ceiling and the program's part come to at the highest speed.
+excess_text=""
+if [ -n "${tp[115200]}" ]; then
+  line=${tp[115200]}
+  excess_text="At 115200 bit/s the device's part was $(calc "$(field "$line" device_chunk_ms) - $(field "$line" ceiling_chunk_ms)") ms per chunk above the ceiling
+and the program's part $(field "$line" tool_chunk_ms) ms. The simulated device paces its answers in whole milliseconds,
+rounded up, and wakes by a poll() time-out of whole milliseconds, so its part exceeds the ceiling
+even where the program adds little. At 9600 bit/s the program's part includes the 3 ms of silence
+it keeps before every request (3.5 character times)."
+fi
+
+echo
+echo "$table"
+echo
+
+mkdir -p "$(dirname "$doc")"
+cat > "$doc" <<EOF
+# Benchmarks
+
+Measured by \`bash bench/run.sh$( [ "${1:-}" = "--quick" ] && echo " --quick")\` on $started, release build (RelWithDebInfo), on
+$machine. The machine was shared with other work: load average $load_before at the start,
+$load_after at the end. Every figure is a ratio of two times, rates or sizes taken in this one run,
+so that the load weighs on both sides alike.
+
+$table
+
+## How each figure is measured
+
+- **Synchronization** (\`bench_link throughput\`): the \`trv340 -a synch\` program copies a card of
+  four files into an empty folder from \`trv340-sim --pace\`, which answers each request only after
+  the line time of the request and its answer plus its response delay; the figure is the card's
+  bytes over the program's whole run time (start, listing, copy, exit) against the line's ceiling
+  of 246 card bytes per read-next exchange, whose request is 11 bytes (10 and the padding byte) and
+  whose answer 256 bytes, at 10 bits per byte, plus the response delay the device reports
+  ($(field "${tp[115200]}" response_delay_ms) ms).
+- **Re-synchronization** (\`bench_link resync\`): 500 files of 60 to 1560 bytes in five folders are
+  copied once; then, against the paced device at 115200 bit/s, the median of three runs of the
+  program over the unchanged card is set against the median of three listings of the same card
+  through the device session alone, and the device's log must show no file read.
+- **Cancel latency** (\`bench_link cancel\`): the simulated device answers every request 1.5 s
+  late; a worker thread waits in \`CComport::Read\` (cancelled by the port's cancel event) or in a
+  \`CModBusHelper\` operation (cancelled as an operation cancels it: its stop event and a cancel
+  request to the worker thread); the time from the cancel until the call returned, worst of all
+  rounds.
+- **Idle CPU** (\`bench_link idle\`): the process's CPU time over $idle_seconds s in which a session that has
+  just read from the device does nothing; beside it, the CPU time of a running \`trv340 -a synch\`
+  (summed over its threads from /proc) over 3 s in which it waits for a device that drops every
+  answer.
+- **Signature check and removal** (\`bench/archive_vs_tools.sh\`): one generated, signed
+  $archive_mb MB archive file, read from the page cache by every contender: \`sha256sum\` against
+  \`bench_archive check\` (hashing plus signature blocks), and an awk script that strips the
+  signature blocks against \`bench_archive strip\` (the merge path), whose outputs must be identical.
+- **Memory of the extremes** (\`bench_archive\`): the peak resident size of a child process that
+  finds the three extremes of all 64 channels in $extremes_mb MB of generated daily files.
+
+## Where the time of a chunk goes
+
+From the simulated device's request log (millisecond stamps, averaged over every read-next
+exchange): the device's part runs from a request to its answer, the program's part from an answer
+to the next request. The last column is what the program alone would reach against a device that
+answers exactly at the line's ceiling.
+
+| bit/s | chunks | ceiling ms | device ms | program ms | program alone |
+|---|---|---|---|---|---|
+$chunk_rows
+$excess_text
+EOF
+echo "written: $doc"

@@ -7,7 +7,7 @@
 #include "app/command_line/device_connection.h"
 #include "app/command_line/device_options.h"
 #include "app/command_line/device_ports.h"
-#include "link/link_configuration.h"
+#include "operations/scan_for_device_operation.h"
 #include "settings/localization.h"
 #include "settings/text_format.h"
 
@@ -16,21 +16,14 @@ namespace {
 
 std::string Text(const char* key, std::uint16_t id) { return GetLocalization()->GetText(key, id); }
 
-// The speed codes in the order the scan tries them: the usual 9600 and 115200 first.
-constexpr std::uint32_t kScanOrder[] = {3, 9, 0, 8, 7, 6, 5, 4, 2, 1};
-
 struct SFoundDevice {
     unsigned address;
     std::uint32_t speedCode;
     std::string slaveId;
 };
 
-struct SAddressRange {
-    unsigned first, last;
-};
-
-// "FIRST-LAST" or one address, 1 to 247, FIRST not above LAST.
-std::optional<SAddressRange> ParseAddressRange(const std::string& text) {
+// "FIRST-LAST" or one address.
+std::optional<SScanPlan> ParseAddressRange(const std::string& text) {
     const auto number = [](std::string_view part) -> std::optional<unsigned> {
         unsigned value = 0;
         const auto r = std::from_chars(part.data(), part.data() + part.size(), value);
@@ -41,8 +34,8 @@ std::optional<SAddressRange> ParseAddressRange(const std::string& text) {
     const auto dash = all.find('-');
     const auto first = number(all.substr(0, dash));
     const auto last = dash == std::string_view::npos ? first : number(all.substr(dash + 1));
-    if (!first || !last || *first < 1 || *last > 247 || *first > *last) return std::nullopt;
-    return SAddressRange{*first, *last};
+    if (!first || !last) return std::nullopt;
+    return AddressScanPlan(*first, *last);
 }
 
 std::string PermissionText(const std::string& path) {
@@ -68,43 +61,19 @@ CJson PortJson(const SSerialPortEntry& port) {
     return json;
 }
 
-// Tries the speeds in scan order at the link's address. A signal ends it after the request in
-// progress.
-std::optional<SFoundDevice> ScanSpeeds(CDeviceLink& link, CDeviceReport& report, std::uint32_t callDelayMs,
-                                       const CEvent& stop) {
-    CModBusHelper& session = link.Session();
-    DCB dcb;
-    if (!session.ReadSettings(dcb)) return std::nullopt;
-    for (const std::uint32_t code : kScanOrder) {
-        const std::uint32_t rate = BaudRateOfSpeedCode(code);
-        report.Progress(FormatText(Text("IDS_CONSOLE_SCANNING_SPEED", 3126), rate));
-        dcb.BaudRate = rate;
-        session.SetSettings(dcb, true);
-        COMMTIMEOUTS timeouts;
-        if (session.ReadTimeouts(timeouts)) {
-            // The device answers after its response delay; give it twice that.
-            timeouts.ReadTotalTimeoutConstant += 2 * callDelayMs;
-            session.SetTimeouts(timeouts);
-        }
-        if (auto id = session.GetSlaveId(link.Slave(), &stop)) return SFoundDevice{link.Slave(), code, *id};
-        if (stop.IsSet()) break;
-    }
-    return std::nullopt;
-}
-
-// Asks every address of the range for its identification, at the link's speed, once each: on a
-// line without a device every attempt runs into the time-out.
-std::vector<SFoundDevice> ScanAddresses(CDeviceLink& link, CDeviceReport& report, SAddressRange range,
-                                        std::uint32_t speedCode, const CEvent& stop) {
-    CModBusHelper& session = link.Session();
-    std::vector<SFoundDevice> found;
-    session.SetRetryCount(0);
-    for (unsigned address = range.first; address <= range.last && !stop.IsSet(); ++address) {
-        report.Progress(FormatText(Text("IDS_CONSOLE_SCANNING_ADDRESS", 3127), address));
-        if (auto id = session.GetSlaveId(static_cast<std::uint8_t>(address), &stop))
-            found.push_back({address, speedCode, *id});
-    }
-    return found;
+// Runs one scan with its progress on the progress line; the device it found, if any.
+std::optional<SFoundDevice> RunScan(CDeviceLink& link, CDeviceReport& report, const SScanPlan& plan, bool& ran) {
+    CScanForDeviceOperation scan(link.Session(), plan);
+    ran = link.RunOperation(scan, [&] {
+        const SScanProgress p = scan.Progress();
+        if (p.tried == 0) return;
+        report.Progress(plan.speedCodes.empty()
+                            ? FormatText(Text("IDS_CONSOLE_SCANNING_ADDRESS", 3127), p.address)
+                            : FormatText(Text("IDS_CONSOLE_SCANNING_SPEED", 3126), p.baudRate));
+    });
+    const SScanResult& r = scan.Result();
+    if (!ran || !r.found || r.speedCode < 0) return std::nullopt;
+    return SFoundDevice{r.address, static_cast<std::uint32_t>(r.speedCode), r.slaveId};
 }
 
 }  // namespace
@@ -129,26 +98,35 @@ int RunPortsAction(const SCommandLineOptions& options, CConsole&) {
 int RunScanAction(const SCommandLineOptions& options, CConsole&) {
     CDeviceAction action(options);
     CDeviceReport& report = action.Report();
-    std::optional<SAddressRange> range;
+    std::optional<SScanPlan> addresses;
     if (const auto text = DeviceOptionValue(options, kAddressesOption)) {
-        range = ParseAddressRange(*text);
-        if (!range) return report.Fail(EExitCode::UsageError, FormatText(Text("IDS_CONSOLE_ADDRESSES_ERROR", 3129), *text));
+        addresses = ParseAddressRange(*text);
+        if (!addresses)
+            return report.Fail(EExitCode::UsageError, FormatText(Text("IDS_CONSOLE_ADDRESSES_ERROR", 3129), *text));
     }
     if (const auto failed = action.Connect()) return *failed;
     CConfigurationData& c = action.Configuration();
     // The speed is tried on the PC side, which only a direct connection has.
-    if (!range && c.connection_type != 1)
+    if (!addresses && c.connection_type != 1)
         return report.Fail(EExitCode::UsageError, Text("IDS_CONSOLE_SCAN_DIRECT_ONLY", 3130));
     CDeviceLink& link = action.Link();
     std::vector<SFoundDevice> found;
-    const bool ran = link.Run([&](const CEvent& stop) {
-        if (range) {
-            const int code = c.connection_type == 1 ? c.port_speed : c.modem_baud_rate;
-            found = ScanAddresses(link, report, *range, static_cast<std::uint32_t>(code), stop);
-        } else if (auto device = ScanSpeeds(link, report, c.call_delay, stop)) {
+    bool ran = true;
+    if (!addresses) {
+        if (auto device = RunScan(link, report, SpeedScanPlan(link.Slave(), c.call_delay), ran)) found.push_back(*device);
+    } else {
+        // One try per address: on a line without a device every try runs into the time-out.
+        if (c.connection_type == 1) link.Session().SetRetryCount(0);
+        // A scan ends at the first address that answers; the next one goes on after it, so that
+        // every device on the line is found.
+        for (SScanPlan plan = *addresses; ran;) {
+            const auto device = RunScan(link, report, plan, ran);
+            if (!device) break;
             found.push_back(*device);
+            if (device->address >= plan.lastAddress) break;
+            plan.firstAddress = static_cast<std::uint8_t>(device->address + 1);
         }
-    });
+    }
     report.ClearProgress();
     CJson devices = CJson::Array();
     for (const SFoundDevice& d : found) {

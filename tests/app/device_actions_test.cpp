@@ -134,22 +134,24 @@ TEST_F(DeviceActionsTest, InfoShowsIdentityStateClockAndCard) {
 }
 
 TEST_F(DeviceActionsTest, ScanFindsTheSpeedAndTheAnsweringAddresses) {
-    SimProcess sim({.card = card_.string(), .args = {"--address", "33"}});
+    // The device hears only its own speed: 9600 bit/s is tried first and in vain.
+    SimProcess sim({.card = card_.string(), .args = {"--address", "33", "--speed", "115200", "--strict-speed"}});
     ASSERT_TRUE(sim.Running()) << sim.Error();
 
     const ProgramResult speed = Run(sim.TerminalPath(), "scan", {"-A", "33"});
     EXPECT_EQ(speed.status, 0) << speed.errors;
-    EXPECT_EQ(speed.output, "33\t9600\tTRV-340 V1.45\n");
+    EXPECT_EQ(speed.output, "33\t115200\tTRV-340 V1.45\n");
 
-    const ProgramResult addresses = Run(sim.TerminalPath(), "scan", {"--addresses", "32-34", "--json"});
+    const ProgramResult addresses =
+        Run(sim.TerminalPath(), "scan", {"--addresses", "32-34", "-b", "115200", "--json"});
     EXPECT_EQ(addresses.status, 0) << addresses.errors;
     const ptree doc = ParseJson(addresses.output);
     const ptree& devices = doc.get_child("devices");
     ASSERT_EQ(devices.size(), 1u) << addresses.output;
     EXPECT_EQ(devices.front().second.get<int>("address"), 33);
-    EXPECT_EQ(devices.front().second.get<int>("speed"), 9600);
+    EXPECT_EQ(devices.front().second.get<int>("speed"), 115200);
 
-    const ProgramResult none = Run(sim.TerminalPath(), "scan", {"--addresses", "40"});
+    const ProgramResult none = Run(sim.TerminalPath(), "scan", {"--addresses", "40", "-b", "115200"});
     EXPECT_EQ(none.status, 3);
     EXPECT_EQ(none.output, "");
     EXPECT_NE(none.errors.find(Builtin(3131)), std::string::npos) << none.errors;

@@ -104,11 +104,12 @@ int RunScanAction(const SCommandLineOptions& options, CConsole&) {
         if (!addresses)
             return report.Fail(EExitCode::UsageError, FormatText(Text("IDS_CONSOLE_ADDRESSES_ERROR", 3129), *text));
     }
-    if (const auto failed = action.Connect()) return *failed;
     CConfigurationData& c = action.Configuration();
-    // The speed is tried on the PC side, which only a direct connection has.
-    if (!addresses && c.connection_type != 1)
-        return report.Fail(EExitCode::UsageError, Text("IDS_CONSOLE_SCAN_DIRECT_ONLY", 3130));
+    // The speed is tried on the PC side, which only a direct connection has; a modem is not
+    // dialled for nothing.
+    const bool modem = options.modeGiven ? options.mode == 0 : c.connection_type != 1;
+    if (!addresses && modem) return report.Fail(EExitCode::UsageError, Text("IDS_CONSOLE_SCAN_DIRECT_ONLY", 3130));
+    if (const auto failed = action.Connect()) return *failed;
     CDeviceLink& link = action.Link();
     std::vector<SFoundDevice> found;
     bool ran = true;

@@ -157,6 +157,20 @@ TEST_F(DeviceActionsTest, ScanFindsTheSpeedAndTheAnsweringAddresses) {
     EXPECT_NE(none.errors.find(Builtin(3131)), std::string::npos) << none.errors;
 }
 
+TEST_F(DeviceActionsTest, OverAModemTheNumberIsDialledFirstAndNoSpeedIsScanned) {
+    SimProcess sim({.card = card_.string(), .args = {"--modem"}});
+    ASSERT_TRUE(sim.Running()) << sim.Error();
+    const ProgramResult info = Run(sim.TerminalPath(), "info", {"-m", "0", "--phone", "5551234", "--json"});
+    EXPECT_EQ(info.status, 0) << info.errors;
+    EXPECT_EQ(ParseJson(info.output).get<std::string>("slave_id", ""), "TRV-340 V1.45");
+    EXPECT_TRUE(sim.WaitForLog("modem CONNECT"));
+
+    const ProgramResult scan = Run(sim.TerminalPath(), "scan", {"-m", "0", "--phone", "5551234"});
+    EXPECT_EQ(scan.status, 1);
+    EXPECT_NE(scan.errors.find(Builtin(3130)), std::string::npos) << scan.errors;
+    EXPECT_EQ(scan.errors.find(Builtin(669)), std::string::npos) << "refused before dialling";
+}
+
 TEST_F(DeviceActionsTest, PortsAreListedAsTextAndAsJson) {
     const ProgramResult text = test::RunProgram({{"-a", "ports"}, (home_ / "config").string(), "", 0});
     EXPECT_EQ(text.status, 0) << text.errors;

@@ -31,11 +31,16 @@ std::string FileError(const std::string& path) {
     return Text("IDS_FILE_OPEN_ERROR", 274) + ": " + path + " (" + std::strerror(errno) + ")";
 }
 
-// Whether a file can be made at path: its folder exists and may be written.
+// Whether a file can be made at path: its folder exists and may be written, and the path is
+// not a folder itself.
 bool MayCreate(const std::string& path) {
     std::string folder = GetFolderOfPath(path);
     if (folder.empty()) folder = ".";
     struct stat info {};
+    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
     return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && access(folder.c_str(), W_OK) == 0;
 }
 

@@ -475,6 +475,7 @@ TEST_F(DeviceActionsTest, FailuresGiveTheirExitCodesInTextAndJson) {
         {term, "write-key", {"--key-file", shortKey}, 4, FormatText(Builtin(3121), shortKey)},
         {term, "read-config", {}, 1, ""},
         {term, "read-config", {"-o", Path("no-folder/x.cfg")}, 4, ""},
+        {term, "read-config", {"-o", home_.string()}, 4, ""},  // a folder, not a file
     };
     for (const Case& c : cases) {
         const ProgramResult text = Run(c.terminal, c.action, c.extra);

@@ -116,6 +116,14 @@ bool CModBusHelper::CloseConnection() {
 
 bool CModBusHelper::IsPortOpen() const { return IsInitialized() && port_->IsOpen(); }
 
+std::string CModBusHelper::PortErrorText() {
+    if (!IsInitialized()) return {};
+    LockBus(nullptr);
+    std::string text = port_->LastErrorText();
+    UnlockBus();
+    return text;
+}
+
 void CModBusHelper::SetReopenAttempts(unsigned attempts) {
     LockBus(nullptr);
     reopenAttempts_ = attempts;

@@ -74,6 +74,9 @@ public:
 
     bool IsInitialized() const { return initialized_.load(std::memory_order_acquire); }
     bool IsPortOpen() const;
+    // Why the port could not be opened or was lost, as a sentence for the user (a missing
+    // permission names the fix); empty without a session or a failure.
+    std::string PortErrorText();
     // How often a transfer that finds the device gone reopens it (1 s apart); 0 by default.
     void SetReopenAttempts(unsigned attempts);
     // The Modbus client's retry count and frame delay, set now (waits for the bus).

@@ -76,9 +76,11 @@ int RunSynchAction(const SCommandLineOptions& options, CConsole& console) {
     if (!OpenAndApplyLink(session, configuration, &signals.Arrived()) || !session.IsPortOpen()) {
         const bool modem = configuration.connection_type != 1;
         const bool modemFailed = modem && session.LastModemError() != ModemError::None;
+        const std::string why = session.PortErrorText();
         session.CloseConnection();
         console.Line(modemFailed ? Text("IDS_CONSOLE_MODEM_CALL_FAILED", 670)
                                  : Text("IDS_ERROR_PORT_NOT_OPENED", 275));
+        if (!why.empty()) console.Line(why);
         return ToExitStatus(signals.Arrived().IsSet() ? EExitCode::Cancelled : EExitCode::NoConnection);
     }
     console.Line(Text("IDS_CONNECTION_ACTIVE", 403));

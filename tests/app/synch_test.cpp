@@ -1,7 +1,9 @@
 // The card synchronization end to end: the trv340 program against the simulated device.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -157,6 +159,20 @@ TEST_F(SynchTest, MissingPortIsReportedAsNoConnection) {
     const ProgramResult r = Synch((home_ / "no-such-port").string());
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.output.find(std::string(GetBuiltinText(275)) + "\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("no-such-port"), std::string::npos) << "the reason names the port: " << r.output;
+}
+
+TEST_F(SynchTest, PortHeldByAnotherProgramIsReportedAndLeftAlone) {
+    SimProcess sim({.card = card_.string()});
+    ASSERT_TRUE(sim.Running()) << sim.Error();
+    const int holder = open(sim.TerminalPath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    const ProgramResult r = Synch(sim.TerminalPath());
+    close(holder);
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find(std::string(GetBuiltinText(275)) + "\n"), std::string::npos) << r.output;
+    EXPECT_EQ(Synch(sim.TerminalPath()).status, 0) << "free again once the other program let go";
 }
 
 }  // namespace

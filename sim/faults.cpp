@@ -20,7 +20,7 @@ bool ParseProbability(std::string_view text, double& p) {
 }  // namespace
 
 std::optional<FaultSpec> ParseFaultSpec(std::string_view text, std::string& error) {
-    FaultSpec spec;
+    FaultSpec plan;
     while (!text.empty()) {
         const std::size_t comma = text.find(',');
         const std::string_view item = text.substr(0, comma);
@@ -32,20 +32,20 @@ std::optional<FaultSpec> ParseFaultSpec(std::string_view text, std::string& erro
         }
         const std::string_view key = item.substr(0, eq), value = item.substr(eq + 1);
         bool ok = false;
-        if (key == "drop") ok = ParseProbability(value, spec.drop);
-        else if (key == "crc") ok = ParseProbability(value, spec.crc);
-        else if (key == "stray") ok = ParseProbability(value, spec.stray);
-        else if (key == "late") ok = ParseProbability(value, spec.late);
-        else if (key == "busy") ok = ParseNumber(value, spec.busy);
-        else if (key == "seed") ok = ParseNumber(value, spec.seed);
+        if (key == "drop") ok = ParseProbability(value, plan.drop);
+        else if (key == "crc") ok = ParseProbability(value, plan.crc);
+        else if (key == "stray") ok = ParseProbability(value, plan.stray);
+        else if (key == "late") ok = ParseProbability(value, plan.late);
+        else if (key == "busy") ok = ParseNumber(value, plan.busy);
+        else if (key == "seed") ok = ParseNumber(value, plan.seed);
         else if (key == "hangup-after") {
             unsigned k = 0;
             ok = ParseNumber(value, k) && k > 0;
-            spec.hangupAfter = k;
+            plan.hangupAfter = k;
         } else if (key == "late-ms" || key == "reappear") {
             unsigned ms = 0;
             ok = ParseNumber(value, ms) && ms <= 3600000;
-            (key == "late-ms" ? spec.lateBy : spec.reappear) = std::chrono::milliseconds(ms);
+            (key == "late-ms" ? plan.lateBy : plan.reappear) = std::chrono::milliseconds(ms);
         } else {
             error = "unknown fault: " + std::string(key);
             return std::nullopt;
@@ -55,7 +55,7 @@ std::optional<FaultSpec> ParseFaultSpec(std::string_view text, std::string& erro
             return std::nullopt;
         }
     }
-    return spec;
+    return plan;
 }
 
 double FaultInjector::Draw() {

@@ -40,9 +40,9 @@ struct AnswerFaults {
 
 class FaultInjector {
 public:
-    explicit FaultInjector(const FaultSpec& spec) : spec_(spec), random_(spec.seed), busyLeft_(spec.busy) {}
+    explicit FaultInjector(const FaultSpec& plan) : spec_(plan), random_(plan.seed), busyLeft_(plan.busy) {}
 
-    const FaultSpec& Spec() const { return spec_; }
+    const FaultSpec& Plan() const { return spec_; }
 
     // The faults of the next answer. Every answer draws the same number of values, so the faults
     // depend only on the seed and on how many answers came before.

@@ -81,9 +81,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     c.archiveEvery = std::chrono::seconds(archiveEvery);
     if (!faults.empty()) {
         std::string why;
-        const auto spec = ParseFaultSpec(faults, why);
-        if (!spec) return fail(why);
-        c.faults = *spec;
+        const auto plan = ParseFaultSpec(faults, why);
+        if (!plan) return fail(why);
+        c.faults = *plan;
     }
     if (!c.port.empty() && !c.link.empty()) return fail("--link applies to a pseudo-terminal, not to --port");
     return ParsedCommandLine{c, 0};

@@ -264,7 +264,7 @@ void SimServer::HandleRequest(const Bytes& request, TimePoint now) {
     if (answer.adjusting) delay += kAdjustmentTime;
     if (f.late) {
         log_.Write("fault late");
-        delay += faults_.Spec().lateBy;
+        delay += faults_.Plan().lateBy;
     }
     pending_ = PendingAnswer{std::move(bytes), now + delay};
     if (delay.count() == 0) SendPending();

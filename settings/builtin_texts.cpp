@@ -7,7 +7,7 @@ namespace trv {
 namespace {
 
 // Generated from the program's string table; keep sorted by key (the build checks it).
-constexpr std::array<SBuiltinText, 412> kTexts{{
+constexpr std::array<SBuiltinText, 410> kTexts{{
     {"IDS_0_20_mA", 211, "0…20 мА"},
     {"IDS_0_5_mA", 212, "0…5 мА"},
     {"IDS_11_BIT", 202, "11 бит"},
@@ -157,8 +157,6 @@ constexpr std::array<SBuiltinText, 412> kTexts{{
     {"IDS_CONSOLE_OUTPUT_HELP", 648, "Вывод справки"},
     {"IDS_CONSOLE_OVERWRITE", 3008, "Заменять существующие файлы"},
     {"IDS_CONSOLE_PARAMETER_CHECK", 660, "Проверка параметров"},
-    {"IDS_CONSOLE_PORT_BUSY", 3112, "порт %s занят другой программой"},
-    {"IDS_CONSOLE_PORT_MISSING", 3110, "порт %s не найден"},
     {"IDS_CONSOLE_PORT_PERMISSION", 3111, "нет прав на порт %s: пользователь должен входить в группу dialout (sudo usermod -a -G dialout $USER, затем войти в систему заново)"},
     {"IDS_CONSOLE_RANGE_ERROR", 3019, "Неверный диапазон '%s': нужны нижняя и верхняя граница через двоеточие, например 10:20"},
     {"IDS_CONSOLE_RECURSIVE", 3105, "Удалять папки со всем содержимым (rm)"},

@@ -1,15 +1,9 @@
 #include "app/command_line/device_connection.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <thread>
 
 #include "app/command_line/device_options.h"
 #include "link/bus_error.h"
-#include "link/port_name.h"
 #include "operations/link_configuration.h"
 #include "operations/long_run_device_operation.h"
 #include "protocol/bus_report_text.h"
@@ -72,22 +66,6 @@ std::string FailureText(const SDeviceFailure& failure) {
     return text;
 }
 
-std::string PortOpenProblem(const std::string& portName) {
-    const std::optional<std::string> path = PortDevicePath(portName);
-    if (!path) return FormatText(Text("IDS_CONSOLE_PORT_MISSING", 3110), portName);
-    const int fd = open(path->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == EACCES || error == EPERM) return FormatText(Text("IDS_CONSOLE_PORT_PERMISSION", 3111), *path);
-        if (error == EBUSY) return FormatText(Text("IDS_CONSOLE_PORT_BUSY", 3112), *path);
-        return FormatText(Text("IDS_CONSOLE_PORT_MISSING", 3110), *path);
-    }
-    // Another program holding the port shows only in its lock.
-    const bool locked = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    close(fd);
-    return locked ? FormatText(Text("IDS_CONSOLE_PORT_BUSY", 3112), *path) : std::string();
-}
-
 CDeviceLink::CDeviceLink(CConfigurationData& configuration, CDeviceReport& report, const CEvent& interrupt)
     : configuration_(configuration), report_(report), interrupt_(interrupt), session_(*GetModBusHelper()) {}
 
@@ -116,13 +94,13 @@ std::optional<int> CDeviceLink::Open(const SCommandLineOptions& o) {
     report_.Message(Text("IDS_CONSOLE_START_COMMUNICATION", 669));
     if (!OpenAndApplyLink(session_, c, &interrupt_) || !session_.IsPortOpen()) {
         const bool modemFailed = c.connection_type != 1 && session_.LastModemError() != ModemError::None;
+        const std::string problem = modemFailed ? std::string() : session_.PortErrorText();
         session_.CloseConnection();
         if (interrupt_.IsSet())
             return report_.Fail(EExitCode::Cancelled, Text("IDS_MODBUS_ERROR_OPERATION_CANCELLED", 645));
         std::string message = modemFailed ? Text("IDS_CONSOLE_MODEM_CALL_FAILED", 670)
                                           : Text("IDS_ERROR_PORT_NOT_OPENED", 275);
-        if (const std::string problem = modemFailed ? std::string() : PortOpenProblem(c.com_port); !problem.empty())
-            message += ": " + problem;
+        if (!problem.empty()) message += ": " + problem;
         return report_.Fail(EExitCode::NoConnection, message);
     }
     report_.Message(Text("IDS_CONNECTION_ACTIVE", 403));

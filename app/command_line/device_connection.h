@@ -41,10 +41,6 @@ EExitCode ExitCodeOf(const SDeviceFailure& failure, bool interrupted);
 // The text of a failure (the status area's error line).
 std::string FailureText(const SDeviceFailure& failure);
 
-// Why a port could not be opened, for the message after the connection failed: missing, not
-// permitted (naming the dialout group), busy; empty when the port looks usable.
-std::string PortOpenProblem(const std::string& portName);
-
 class CDeviceLink {
 public:
     CDeviceLink(CConfigurationData& configuration, CDeviceReport& report, const CEvent& interrupt);

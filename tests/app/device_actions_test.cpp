@@ -460,7 +460,7 @@ TEST_F(DeviceActionsTest, FailuresGiveTheirExitCodesInTextAndJson) {
         std::string message;  // in the messages, empty: not checked
     };
     const Case cases[] = {
-        {Path("no-such-port"), "info", {}, 2, Builtin(275)},
+        {Path("no-such-port"), "info", {}, 2, Builtin(275) + ": " + Path("no-such-port")},  // and why
         {term, "info", {"-A", "17"}, 3, Builtin(267)},           // nobody answers at that address
         {term, "info", {"-A", "0"}, 1, Builtin(667)},
         {term, "info", {"-A", "65552"}, 1, Builtin(667)},        // not 16 modulo 65536

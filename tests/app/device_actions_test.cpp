@@ -13,11 +13,11 @@
 #include <boost/property_tree/ptree.hpp>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <set>
 #include <sstream>
 
 #include "program_run.h"
+#include "test_files.h"
 #include "settings/builtin_texts.h"
 #include "settings/text_format.h"
 #include "tests/fixture/sim_process.h"
@@ -29,27 +29,11 @@ namespace fs = std::filesystem;
 using boost::property_tree::ptree;
 using test::ProgramResult;
 using test::SimProcess;
+using test::RandomBytes;
+using test::ReadAll;
+using test::WriteFile;
 
 std::string Builtin(std::uint16_t id) { return std::string(GetBuiltinText(id)); }
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& content) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-std::string RandomBytes(std::size_t n, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string s(n, '\0');
-    for (char& c : s) c = static_cast<char>(random());
-    return s;
-}
 
 // The document; an empty tree with a failure when the text is not one JSON document.
 ptree ParseJson(const std::string& text) {

@@ -17,9 +17,9 @@ cd "$top"
 build=build/fuzz
 artifacts=$build/artifacts
 
-# Runs for the smoke stage, sized so that all targets together take about two minutes on two
-# cores: the targets that read files or talk through a pseudo-terminal manage a few hundred
-# inputs a second, the others thousands.
+# Runs for the smoke stage, sized so that all targets together take about a minute on two idle
+# cores and two minutes on loaded ones: the targets that read files, build the option table or
+# talk through a pseudo-terminal manage a few hundred inputs a second, the others thousands.
 declare -A smoke_runs=(
   [modbus_answer]=8000 [configuration]=4000 [language_file]=4000 [signature_check]=5000
   [card_answers]=50000 [register_codecs]=80000 [archive_line]=50000 [format_text]=150000

@@ -18,7 +18,7 @@
 namespace trv::test {
 namespace {
 
-const std::string kSamples = std::string(TRV340_SOURCE_DIR) + "/../shared/samples/archives";
+const std::string kSamples = std::string(TRV340_SOURCE_DIR) + "/tests/archive/samples";
 const std::array<std::uint8_t, 16> kSampleKey = {0x3F, 0x9A, 0x1C, 0x0E, 0x7B, 0x2D, 0x4F, 0x6A,
                                                  0x8C, 0x1E, 0x3B, 0x5D, 0x7F, 0x9A, 0x2C, 0x4E};
 

@@ -33,7 +33,7 @@ std::string ValueOf(const std::string& json, const std::string& key, std::size_t
 }
 
 std::vector<Exchange> LoadConversation() {
-    const std::string json = ReadFileBytes(std::string(TRV340_SOURCE_DIR) + "/../shared/samples/frames/conversation.json");
+    const std::string json = ReadFileBytes(std::string(TRV340_SOURCE_DIR) + "/tests/protocol/data/conversation.json");
     std::vector<Exchange> exchanges;
     for (std::size_t at = 0;;) {
         Exchange e;

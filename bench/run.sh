@@ -12,9 +12,10 @@ build=$top/build-bench
 doc=$top/docs/benchmarks.md
 
 kib_9600=48 kib_57600=384 kib_115200=4096 resync_files=500 cancel_rounds=10 idle_seconds=3
-archive_mb=100 single_mb=16 extremes_mb=128
+archive_mb=200 archive_rounds=3 single_mb=16 extremes_mb=128
 if [ "${1:-}" = "--quick" ]; then
-  kib_9600=8 kib_57600=48 kib_115200=256 cancel_rounds=3 archive_mb=16 single_mb=4 extremes_mb=32
+  kib_9600=8 kib_57600=48 kib_115200=256 cancel_rounds=3 archive_mb=16 archive_rounds=1 single_mb=4
+  extremes_mb=32
 elif [ $# -gt 0 ]; then
   echo "usage: bash bench/run.sh [--quick]" >&2
   exit 2
@@ -59,12 +60,32 @@ cancel_session=$(grep '^cancel way=session' <<<"$out" || true)
 run_bench "idle CPU, $idle_seconds s" "$link" idle "$idle_seconds"
 idle_session=$(grep '^idle way=connected' <<<"$out" || true)
 idle_program=$(grep '^idle way=program' <<<"$out" || true)
-run_bench "archive tools against sha256sum and awk, $archive_mb MB" \
-  bash "$top/bench/archive_vs_tools.sh" "$build/bench/bench_archive" "$archive_mb"
-rate() { grep "^$1 " <<<"$out" | awk '{ print $(NF-1) }'; }
+# The archive tools take a fraction of a second per contender, so a moment of load from elsewhere
+# weighs heavily: each contender's best rate of several rounds counts.
+archive_out=""
+for round in $(seq "$archive_rounds"); do
+  run_bench "archive tools against sha256sum and awk, $archive_mb MB, round $round" \
+    bash "$top/bench/archive_vs_tools.sh" "$build/bench/bench_archive" "$archive_mb"
+  archive_out+="$out"$'\n'
+done
+rate() { grep "^$1 " <<<"$archive_out" | awk '{ print $(NF-1) }' | sort -g | tail -1; }
 sha_rate=$(rate sha256sum) check_rate=$(rate "bench_archive check")
 awk_rate=$(rate "awk normalization") strip_rate=$(rate "bench_archive strip")
-strip_same=$(grep -c 'stripped outputs identical' <<<"$out" || true)
+strip_same=$(grep -c 'stripped outputs identical' <<<"$archive_out" || true)
+# Where the removal's time goes: its user and system CPU time beside its wall time, on one more file.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+"$build/bench/bench_archive" generate "$scratch/archive.csv" "$archive_mb"
+cat "$scratch/archive.csv" >/dev/null
+strip_times=$( { TIMEFORMAT='%R %U %S'; time "$build/bench/bench_archive" strip "$scratch/archive.csv" "$scratch/out.csv"; } 2>&1 )
+# The copy is made durable before it takes the output's name; how long that flush takes.
+strip_fsync="(not measured: strace is not installed)"
+if command -v strace >/dev/null; then
+  rm -f "$scratch/out.csv"
+  strip_fsync=$(strace -T -e trace=fsync "$build/bench/bench_archive" strip "$scratch/archive.csv" "$scratch/out.csv" 2>&1 |
+                sed -n 's/^fsync.*<\([0-9.]*\)>$/\1 s/p' | head -1)
+fi
+rm -rf "$scratch"
 run_bench "archive tools' memory, $extremes_mb MB of daily files" \
   "$build/bench/bench_archive" --mb "$single_mb" --extremes-mb "$extremes_mb"
 extremes_mib=$(sed -n 's/^extremes,.*peak \([0-9.]*\) MiB.*/\1/p' <<<"$out")
@@ -91,7 +112,7 @@ done
 if [ -n "$resync" ]; then
   row "Re-synchronization of $resync_files unchanged files" \
     "$(field "$resync" ratio) × the listing alone ($(field "$resync" resync_seconds) s against $(field "$resync" listing_seconds) s), $(field "$resync" card_reads) file reads" \
-    "— (nothing but the listing)" "$( [ "$(field "$resync" card_reads)" = 0 ] && echo met || echo '**missed**')"
+    "no file read" "$( [ "$(field "$resync" card_reads)" = 0 ] && echo met || echo '**missed**')"
 else
   row "Re-synchronization of $resync_files unchanged files" "run failed" "" "**failed**"
 fi
@@ -106,8 +127,8 @@ check_pct=$(calc "100 * $check_rate / $sha_rate")
 row "Signature check against sha256sum" "$(calc "int($check_pct + 0.5)") % ($check_rate against $sha_rate MB/s)" \
   "≥ 90 %" "$(verdict "$check_pct >= 90")"
 strip_x=$(calc "$strip_rate / $awk_rate")
-row "Signature removal (merge path) against awk" "$(calc "int($strip_x * 10 + 0.5) / 10") × ($strip_rate against $awk_rate MB/s, outputs $( [ "$strip_same" = 1 ] && echo identical || echo DIFFERENT))" \
-  "≥ 2 ×" "$(verdict "$strip_x >= 2 && $strip_same == 1")"
+row "Signature removal (merge path) against awk" "$(calc "int($strip_x * 10 + 0.5) / 10") × ($strip_rate against $awk_rate MB/s, outputs $( [ "$strip_same" = "$archive_rounds" ] && echo identical || echo DIFFERENT))" \
+  "≥ 2 ×" "$(verdict "$strip_x >= 2 && $strip_same == $archive_rounds")"
 extremes_mb_used=$(calc "int($extremes_mib * 1.048576 * 10 + 0.5) / 10")
 row "Peak memory of the extremes over $extremes_mb MB" \
   "$extremes_mb_used MB ($extremes_mib MiB; range selection $ranges_mib MiB; an empty child $idle_child_mib MiB)" \
@@ -146,41 +167,40 @@ mkdir -p "$(dirname "$doc")"
 cat > "$doc" <<EOF
 # Benchmarks
 
-Measured by \`bash bench/run.sh$( [ "${1:-}" = "--quick" ] && echo " --quick")\` on $started, release build (RelWithDebInfo), on
-$machine. The machine was shared with other work: load average $load_before at the start,
-$load_after at the end. Every figure is a ratio of two times, rates or sizes taken in this one run,
-so that the load weighs on both sides alike.
+Measured by \`bash bench/run.sh$( [ "${1:-}" = "--quick" ] && echo " --quick")\` on $started (release build, RelWithDebInfo).
+Machine: $machine.
+The machine was shared with other work (load average $load_before at the start, $load_after at
+the end); every figure is a ratio of two times, rates or sizes taken in this one run, so that the
+load weighs on both sides alike.
 
 $table
 
 ## How each figure is measured
 
-- **Synchronization** (\`bench_link throughput\`): the \`trv340 -a synch\` program copies a card of
-  four files into an empty folder from \`trv340-sim --pace\`, which answers each request only after
-  the line time of the request and its answer plus its response delay; the figure is the card's
-  bytes over the program's whole run time (start, listing, copy, exit) against the line's ceiling
-  of 246 card bytes per read-next exchange, whose request is 11 bytes (10 and the padding byte) and
-  whose answer 256 bytes, at 10 bits per byte, plus the response delay the device reports
-  ($(field "${tp[115200]}" response_delay_ms) ms).
-- **Re-synchronization** (\`bench_link resync\`): 500 files of 60 to 1560 bytes in five folders are
-  copied once; then, against the paced device at 115200 bit/s, the median of three runs of the
-  program over the unchanged card is set against the median of three listings of the same card
-  through the device session alone, and the device's log must show no file read.
-- **Cancel latency** (\`bench_link cancel\`): the simulated device answers every request 1.5 s
-  late; a worker thread waits in \`CComport::Read\` (cancelled by the port's cancel event) or in a
-  \`CModBusHelper\` operation (cancelled as an operation cancels it: its stop event and a cancel
-  request to the worker thread); the time from the cancel until the call returned, worst of all
-  rounds.
-- **Idle CPU** (\`bench_link idle\`): the process's CPU time over $idle_seconds s in which a session that has
-  just read from the device does nothing; beside it, the CPU time of a running \`trv340 -a synch\`
-  (summed over its threads from /proc) over 3 s in which it waits for a device that drops every
-  answer.
-- **Signature check and removal** (\`bench/archive_vs_tools.sh\`): one generated, signed
-  $archive_mb MB archive file, read from the page cache by every contender: \`sha256sum\` against
-  \`bench_archive check\` (hashing plus signature blocks), and an awk script that strips the
-  signature blocks against \`bench_archive strip\` (the merge path), whose outputs must be identical.
-- **Memory of the extremes** (\`bench_archive\`): the peak resident size of a child process that
-  finds the three extremes of all 64 channels in $extremes_mb MB of generated daily files.
+- **Synchronization**: \`bench_link throughput\` times the whole run of \`trv340 -a synch\` (start,
+  listing, copy, exit) copying four files into an empty folder from \`trv340-sim --pace\`, which
+  answers only after the line time of request and answer plus its response delay, and sets the
+  card's bytes per second against the line's ceiling: 246 card bytes per read-next exchange of an
+  11-byte request (10 and the padding byte) and a 256-byte answer at 10 bits per byte, plus the
+  $(field "${tp[115200]}" response_delay_ms) ms response delay the device reports.
+- **Re-synchronization**: \`bench_link resync\` copies $resync_files files of 60 to 1560 bytes in five
+  folders once, then sets the median of three runs of the program over the unchanged card against
+  the median of three listings of the same card through the device session alone, both against the
+  device paced at 115200 bit/s, whose log must show no file read.
+- **Cancel latency**: \`bench_link cancel\` lets a worker thread wait for an answer the device sends
+  1.5 s late, in \`CComport::Read\` cancelled by the port's cancel event or in a \`CModBusHelper\`
+  operation cancelled as an operation cancels it (its stop event and a cancel request to the
+  thread), and takes the time from the cancel until the call returned.
+- **Idle CPU**: \`bench_link idle\` takes the process's CPU time over $idle_seconds s in which a session
+  that has just read from the device does nothing, and the CPU time of a running
+  \`trv340 -a synch\` (its threads' scheduler accounts in /proc) over 3 s in which it waits for a
+  device that drops every answer.
+- **Signature check and removal**: \`bench/archive_vs_tools.sh\` generates a signed $archive_mb MB
+  archive file and times \`sha256sum\` against \`bench_archive check\` and an awk script that strips
+  the signature blocks against \`bench_archive strip\` (the merge path; the outputs must be
+  identical), all reading from the page cache; each contender's best of $archive_rounds rounds counts.
+- **Memory of the extremes**: \`bench_archive\` takes the peak resident size of a child process
+  that finds the three extremes of all 64 channels in $extremes_mb MB of generated daily files.
 
 ## Where the time of a chunk goes
 
@@ -193,5 +213,14 @@ answers exactly at the line's ceiling.
 |---|---|---|---|---|---|
 $chunk_rows
 $excess_text
+
+## Where the time of the signature removal goes
+
+One more run of \`bench_archive strip\` on a $archive_mb MB file took $(cut -d' ' -f1 <<<"$strip_times") s: $(cut -d' ' -f2 <<<"$strip_times") s of CPU in the
+program itself, $(cut -d' ' -f3 <<<"$strip_times") s in the kernel reading the file from the page cache and writing the copy, and
+the rest mostly waiting for the copy to reach the disk before it takes the output's name (the
+fsync alone took $strip_fsync in a run under strace). The awk script pays the same kernel part for
+the same bytes but never waits for the disk, so the ratio between the two is bounded by how much of
+awk's time is its own processing.
 EOF
 echo "written: $doc"

@@ -28,8 +28,10 @@ public:
     // The entries of a card folder given with its mask ("\\*.*", "\\A\\B\\*.*"), in the device's
     // order; ".." entries stay, "." entries are dropped. Empty or partial when the device fails.
     // Names that must not become part of a local path are left out and added to rejectedNames.
+    // complete tells whether the listing ended as a device ends it, not by a failed exchange.
     virtual std::vector<SFileInfo> ListFolder(const std::string& maskedPath, CEvent& stop,
-                                              std::vector<std::string>& rejectedNames) = 0;
+                                              std::vector<std::string>& rejectedNames,
+                                              bool& complete) = 0;
 
     // Appends the card file from offset to the open local descriptor, which stands at offset.
     // onChunk(bytes) is called after every chunk written. Only intact chunks are written.

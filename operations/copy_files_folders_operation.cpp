@@ -58,7 +58,14 @@ void CCopyFilesFoldersOperation::ReportUnsafeName(const std::string& cardPath, c
 std::vector<CFileFolderInfo> CCopyFilesFoldersOperation::ListCardFolder(const std::string& cardFolder) {
     std::vector<CFileFolderInfo> list;
     std::vector<std::string> rejected;
-    const std::vector<SFileInfo> entries = card_.ListFolder(JoinCard(cardFolder, "*.*"), StopEvent(), rejected);
+    bool complete = true;
+    const std::vector<SFileInfo> entries =
+        card_.ListFolder(JoinCard(cardFolder, "*.*"), StopEvent(), rejected, complete);
+    if (!complete && !IsStopped()) {
+        // What was not listed is not copied: the run must not end as if it had been.
+        ++summary_.cutListings;
+        Report("'" + cardFolder + "': the device did not list the folder completely\n");
+    }
     for (const std::string& name : rejected)
         ReportUnsafeName(JoinCard(cardFolder, name), "the name cannot be used on this computer");
     for (const SFileInfo& entry : entries) {

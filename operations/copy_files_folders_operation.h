@@ -67,9 +67,11 @@ struct SCopySummary {
     unsigned filesLocalError = 0;   // the local file could not be opened or written
     unsigned filesSkipped = 0;      // skipped by an answer or option
     unsigned unsafeNames = 0;       // card entries whose names cannot become local paths
+    unsigned cutListings = 0;       // card folders the device did not list completely
     std::uint64_t bytesCopied = 0;  // bytes read from the card in this run
     bool AllComplete() const {
-        return filesIncomplete == 0 && filesLocalError == 0 && unsafeNames == 0;
+        return filesIncomplete == 0 && filesLocalError == 0 && unsafeNames == 0 &&
+               cutListings == 0;
     }
 };
 

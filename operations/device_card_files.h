@@ -14,7 +14,8 @@ public:
     CDeviceCardFiles(CModBusHelper& session, std::uint8_t slave) : session_(session), slave_(slave) {}
 
     std::vector<SFileInfo> ListFolder(const std::string& maskedPath, CEvent& stop,
-                                      std::vector<std::string>& rejectedNames) override;
+                                      std::vector<std::string>& rejectedNames,
+                                      bool& complete) override;
     SCardReadOutcome ReadFileInto(const std::string& cardPath, std::uint64_t offset,
                                   const SFileInfo& entry, int localFd,
                                   const std::function<void(std::uint64_t)>& onChunk,

@@ -74,10 +74,15 @@ std::vector<SFileInfo> CModBusHelper::GetDirectoryListing(std::uint8_t slave,
     // would list whatever directory the device had open before, so the listing ends there.
     if (GetDirectoryInfo(slave, maskedPath, entry, extendEach, cancel) && listing.Offer(entry)) {
         for (std::uint32_t n = 1; n <= CCardListing::kLastEntryNumber; ++n) {
-            if (!GetDirectoryItemInfo(slave, static_cast<std::uint16_t>(n), entry, extendEach,
-                                      cancel))
+            const auto number = static_cast<std::uint16_t>(n);
+            if (!GetDirectoryItemInfo(slave, number, entry, extendEach, cancel)) break;
+            if (listing.Offer(entry)) continue;
+            // The entry repeats the one before. A device ends some listings that way, but a late
+            // answer to the previous request, taken for this one, looks the same: asking once
+            // more tells them apart.
+            if (!GetDirectoryItemInfo(slave, number, entry, extendEach, cancel) ||
+                !listing.Offer(entry))
                 break;
-            if (!listing.Offer(entry)) break;
         }
     }
     if (rejectedNames != nullptr)

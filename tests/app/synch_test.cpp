@@ -116,6 +116,13 @@ TEST_F(SynchTest, SignalCancelsTheRunAndLeavesAResumablePrefix) {
     EXPECT_TRUE(SameTree(card_, local_));
 }
 
+TEST_F(SynchTest, DeviceThatNeverAnswersIsNoSuccess) {
+    SimProcess sim({.card = card_.string(), .args = {"--faults", "drop=1"}});
+    ASSERT_TRUE(sim.Running()) << sim.Error();
+    const ProgramResult r = Synch(sim.TerminalPath());
+    EXPECT_EQ(r.status, 3) << "nothing was listed, so nothing was copied: " << r.output;
+}
+
 TEST_F(SynchTest, MissingPortIsReportedAsNoConnection) {
     const ProgramResult r = Synch((home_ / "no-such-port").string());
     EXPECT_EQ(r.status, 2);

@@ -201,6 +201,19 @@ TEST_F(CardCopyTest, NamesThatWouldLeaveTheFolderAreNeverUsed) {
     EXPECT_NE(console_.text_.find("'\\a/b': not copied"), std::string::npos);
 }
 
+TEST_F(CardCopyTest, ListingCutShortIsNeverAFullSuccess) {
+    card_.PutFile("\\A\\one.csv", "1");
+    card_.PutFile("\\A\\two.csv", "2");
+    card_.cutListingOf = "\\A";
+    const SCopySummary cut = Sync();
+    EXPECT_EQ(cut.cutListings, 1u);
+    EXPECT_FALSE(cut.AllComplete()) << "files that were never listed were never copied";
+    EXPECT_NE(console_.text_.find("'\\A\\': the device did not list the folder completely"), std::string::npos);
+    card_.cutListingOf = "-";
+    EXPECT_TRUE(Sync().AllComplete());
+    EXPECT_EQ(Local("A/two.csv"), "2");
+}
+
 TEST_F(CardCopyTest, LockedLocalFileIsSkippedAndTheRunGoesOn) {
     card_.PutFile("\\locked.csv", "card");
     card_.PutFile("\\free.csv", "card");

@@ -21,7 +21,8 @@ public:
 
     // Hands out every entry as it stands, also unsafe names: the copy must check them itself.
     std::vector<SFileInfo> ListFolder(const std::string& maskedPath, CEvent& stop,
-                                      std::vector<std::string>& rejectedNames) override;
+                                      std::vector<std::string>& rejectedNames,
+                                      bool& complete) override;
     SCardReadOutcome ReadFileInto(const std::string& cardPath, std::uint64_t offset,
                                   const SFileInfo& entry, int localFd,
                                   const std::function<void(std::uint64_t)>& onChunk,
@@ -35,6 +36,8 @@ public:
     std::uint64_t stopAfterBytes = UINT64_MAX;
     CEvent* stopToSet = nullptr;
     bool chunkReadsFail = false;
+    // Listings of this folder ("" is the root) end after its first entry, as by a failed exchange.
+    std::string cutListingOf = "-";
     std::uint64_t bytesRead = 0;        // bytes sent by ReadFileInto, all runs
     std::vector<std::string> reads;     // "path@offset" of every ReadFileInto
 

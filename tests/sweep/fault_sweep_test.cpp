@@ -183,16 +183,14 @@ const SweepCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Faults, FaultSweep, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Known fault, disabled until it is mended: a card listing that ends early is taken for the whole
-// folder, and the run ends with status 0 although files were never copied. A listing ends early
-// when an exchange fails for good (many corrupted answers), and when a late answer to an earlier
-// attempt is taken for the next entry, which then repeats the entry before it and ends the listing.
+// A card listing that ends early must never pass for the whole folder: an exchange that fails for
+// good (many corrupted answers), or a late answer to an earlier attempt taken for the next entry.
 const SweepCase kListingCutShort[] = {
     {"CrcWholeExchangesFail", "crc=0.35,seed=4", "fault crc"},
     {"LateOften", "late=0.05,seed=16", "fault late"},
 };
 
-INSTANTIATE_TEST_SUITE_P(DISABLED_ListingCutShort, FaultSweep, ::testing::ValuesIn(kListingCutShort),
+INSTANTIATE_TEST_SUITE_P(ListingCutShort, FaultSweep, ::testing::ValuesIn(kListingCutShort),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -46,8 +46,10 @@ std::array<std::uint8_t, 32> MemorySignatureOf(const std::string& slaveId) {
     return digest;
 }
 
-milliseconds LineTime(std::size_t bytes, unsigned bitsPerSecond) {
-    return milliseconds((bytes * kBitsPerByte * 1000 + bitsPerSecond - 1) / bitsPerSecond);
+// In microseconds: whole milliseconds would add up to a millisecond to every exchange, which at
+// 115200 bit/s is 4 % of the line's time.
+std::chrono::microseconds LineTime(std::size_t bytes, unsigned bitsPerSecond) {
+    return std::chrono::microseconds((bytes * kBitsPerByte * 1000000 + bitsPerSecond - 1) / bitsPerSecond);
 }
 
 milliseconds SilenceAt(unsigned bitsPerSecond) {
@@ -165,12 +167,16 @@ void SimServer::Loop() {
 
         std::array<pollfd, 2> fds = {pollfd{signals_.Get(), POLLIN, 0}, pollfd{-1, POLLIN, 0}};
         if (terminal_ && !pending_ && !hangupBy_) fds[1].fd = terminal_->Fd();
-        int timeout = -1;
+        timespec timeout{};
+        const timespec* wait = nullptr;  // no wake-up due: wait for input or a signal
         if (const auto wake = NextWakeUp()) {
-            const auto left = std::chrono::ceil<milliseconds>(*wake - SteadyClock::now()).count();
-            timeout = static_cast<int>(std::clamp<long long>(left, 0, 3600000));
+            const auto left = std::clamp<std::chrono::nanoseconds>(
+                *wake - SteadyClock::now(), std::chrono::nanoseconds(0), std::chrono::hours(1));
+            timeout.tv_sec = static_cast<time_t>(left.count() / 1000000000);
+            timeout.tv_nsec = static_cast<long>(left.count() % 1000000000);
+            wait = &timeout;
         }
-        if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
+        if (::ppoll(fds.data(), fds.size(), wait, nullptr) < 0 && errno != EINTR) {
             std::cerr << "trv340-sim: poll failed\n";
             return;
         }
@@ -258,7 +264,7 @@ void SimServer::HandleRequest(const Bytes& request, TimePoint now) {
         log_.Write("fault stray");
         bytes.insert(bytes.begin(), *f.strayByte);
     }
-    milliseconds delay{0};
+    std::chrono::microseconds delay{0};
     if (config_.pace)
         delay += LineTime(request.size() + bytes.size(), LineSpeed()) + milliseconds(image_.Get(regs::kNetResponseDelay));
     if (answer.adjusting) delay += kAdjustmentTime;

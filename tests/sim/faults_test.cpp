@@ -74,9 +74,11 @@ TEST(SimFaults, SameSeedSameFaults) {
         EXPECT_TRUE(s.sim.Running()) << s.sim.Error();
         std::string answered;
         for (int i = 0; i < 24; ++i) {
-            // Each request is answered or dropped; the log tells which without waiting for a time-out.
+            // Each request is answered or dropped; the log tells which without waiting for a time-out:
+            // its request line is followed by a "tx" or a "fault drop" line.
+            const std::size_t before = s.sim.LogLines().size();
             s.master.Send(Frame(kReadRequest));
-            EXPECT_TRUE(s.sim.WaitForLog("rx", static_cast<std::size_t>(i + 1)));
+            EXPECT_TRUE(s.sim.WaitForLog("", before + 2));
             const auto lines = s.sim.LogLines();
             const bool dropped = lines.back().find("fault drop") != std::string::npos;
             answered += dropped ? '-' : '+';

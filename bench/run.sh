@@ -148,15 +148,13 @@ for speed in 9600 57600 115200; do
 "
 done
 
-# What the device's part above the ceiling and the program's part come to at the highest speed.
+# What the device's share above the ceiling and the program's share come to at the highest speed.
 excess_text=""
 if [ -n "${tp[115200]}" ]; then
   line=${tp[115200]}
-  excess_text="At 115200 bit/s the device's part was $(calc "$(field "$line" device_chunk_ms) - $(field "$line" ceiling_chunk_ms)") ms per chunk above the ceiling
-and the program's part $(field "$line" tool_chunk_ms) ms. The simulated device paces its answers in whole milliseconds,
-rounded up, and wakes by a poll() time-out of whole milliseconds, so its part exceeds the ceiling
-even where the program adds little. At 9600 bit/s the program's part includes the 3 ms of silence
-it keeps before every request (3.5 character times)."
+  excess_text="At 115200 bit/s the device's share was $(calc "$(field "$line" device_chunk_ms) - $(field "$line" ceiling_chunk_ms)") ms per chunk above the ceiling
+and the program's share $(field "$line" tool_chunk_ms) ms a chunk. At 9600 bit/s the program's share includes the
+3 ms of silence it keeps before every request (3.5 character times)."
 fi
 
 echo
@@ -205,7 +203,7 @@ $table
 ## Where the time of a chunk goes
 
 From the simulated device's request log (millisecond stamps, averaged over every read-next
-exchange): the device's part runs from a request to its answer, the program's part from an answer
+exchange): the device's share runs from a request to its answer, the program's share from an answer
 to the next request. The last column is what the program alone would reach against a device that
 answers exactly at the line's ceiling.
 

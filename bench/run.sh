@@ -217,8 +217,11 @@ $excess_text
 One more run of \`bench_archive strip\` on a $archive_mb MB file took $(cut -d' ' -f1 <<<"$strip_times") s: $(cut -d' ' -f2 <<<"$strip_times") s of CPU in the
 program itself, $(cut -d' ' -f3 <<<"$strip_times") s in the kernel reading the file from the page cache and writing the copy, and
 the rest mostly waiting for the copy to reach the disk before it takes the output's name (the
-fsync alone took $strip_fsync in a run under strace). The awk script pays the same kernel part for
-the same bytes but never waits for the disk, so the ratio between the two is bounded by how much of
-awk's time is its own processing.
+final fsync took $strip_fsync in a run under strace). The program asks the kernel to start writing
+every 8 MiB of the copy as soon as it is written, so the disk works while the program still reads
+and strips, and the fsync only waits for the tail; before that change the fsync waited for the
+whole copy (0.069 s of a 0.201 s run) and the removal reached 1.8 × the awk script. The awk script
+pays the same kernel part for the same bytes but never waits for the disk, so the ratio between
+the two is bounded by how much of awk's time is its own processing.
 EOF
 echo "written: $doc"

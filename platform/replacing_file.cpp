@@ -5,12 +5,21 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
 #include "platform/paths.h"
 
 namespace trv {
+namespace {
+
+// How many written bytes make the kernel start writing them to the disk. Without it the whole
+// file waits in the page cache until Commit's fsync, which then stalls for all of it; started
+// early, the disk works while the program still produces bytes and the fsync finds little left.
+constexpr std::uint64_t kWritebackStep = 8 * 1024 * 1024;
+
+}  // namespace
 
 CReplacingFile::~CReplacingFile() { Discard(); }
 
@@ -30,6 +39,8 @@ bool CReplacingFile::Open(const std::string& target) {
     target_ = target;
     tempPath_ = name.data();
     failed_ = false;
+    written_ = 0;
+    writebackStarted_ = 0;
     return true;
 }
 
@@ -42,8 +53,18 @@ bool CReplacingFile::Write(const void* data, std::size_t size) {
         if (n <= 0) { failed_ = true; return false; }
         p += n;
         size -= static_cast<std::size_t>(n);
+        written_ += static_cast<std::uint64_t>(n);
     }
+    StartWriteback();
     return true;
+}
+
+void CReplacingFile::StartWriteback() {
+    if (written_ - writebackStarted_ < kWritebackStep) return;
+    // Only a hint: where the file system cannot do it, Commit's fsync still writes everything.
+    sync_file_range(fd_, static_cast<off_t>(writebackStarted_),
+                    static_cast<off_t>(written_ - writebackStarted_), SYNC_FILE_RANGE_WRITE);
+    writebackStarted_ = written_;
 }
 
 bool CReplacingFile::Commit() {

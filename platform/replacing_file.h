@@ -2,11 +2,13 @@
 // Writes a file so that its target name only ever holds a complete file.
 //
 // The bytes go to a temporary file in the target's own folder (a rename across file systems would
-// fail); Commit() flushes them to the disk and renames the temporary file over the target. A
-// replacing file that is destroyed without a successful Commit() removes its temporary file, so an
-// interrupted or failed write leaves the old target untouched and no half file behind.
+// fail); the kernel is asked to start writing them to the disk as they pile up, and Commit() flushes
+// the rest and renames the temporary file over the target. A replacing file that is destroyed
+// without a successful Commit() removes its temporary file, so an interrupted or failed write
+// leaves the old target untouched and no half file behind.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -32,8 +34,13 @@ public:
     const std::string& TemporaryPath() const { return tempPath_; }
 
 private:
+    // Asks the kernel to start writing what was written since the last call, once enough piled up.
+    void StartWriteback();
+
     int fd_ = -1;
     bool failed_ = false;
+    std::uint64_t written_ = 0;
+    std::uint64_t writebackStarted_ = 0;
     std::string target_;
     std::string tempPath_;
 };

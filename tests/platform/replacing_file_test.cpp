@@ -54,6 +54,26 @@ TEST_F(ReplacingFileTest, UncommittedWriteLeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ(FilesInFolder(), 1u);
 }
 
+TEST_F(ReplacingFileTest, LargeFilesWrittenInUnevenPiecesArriveWhole) {
+    // Large enough that the disk is asked to start writing several times during the writes, and
+    // the same object used twice, as one output after another.
+    std::string content(21 * 1024 * 1024 + 7, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 131 % 251);
+    CReplacingFile file;
+    for (const std::string& target : {target_, (dir_ / "second.csv").string()}) {
+        ASSERT_TRUE(file.Open(target));
+        std::string_view rest = content;
+        for (std::size_t piece = 1; !rest.empty(); piece = piece * 3 + 1) {
+            const std::size_t n = std::min(piece, rest.size());
+            ASSERT_TRUE(file.Write(rest.substr(0, n)));
+            rest.remove_prefix(n);
+        }
+        ASSERT_TRUE(file.Commit());
+        EXPECT_TRUE(Read(target) == content) << target;
+    }
+    EXPECT_EQ(FilesInFolder(), 2u);
+}
+
 TEST_F(ReplacingFileTest, FailureToCreateIsReportedWithErrno) {
     errno = 0;
     EXPECT_FALSE(WriteFileReplacing((dir_ / "missing" / "x.cfg").string(), "x"));

@@ -20,13 +20,15 @@ public:
     CXML(const CXML&) = delete;
     CXML& operator=(const CXML&) = delete;
 
-    // Parses the file (UTF-8, or UTF-16/32 with a byte order mark). False when the file is missing,
-    // unreadable or not well-formed; the root is then null. A well-formed file without any element
-    // loads as true with a null root.
+    // Parses the file: UTF-8, UTF-16/32 with a byte order mark, or code page 1251 when its XML
+    // declaration names it. False when the file is missing, unreadable or not well-formed; the root
+    // is then null. A well-formed file without any element loads as true with a null root. A text
+    // made only of white space is kept; white space between elements is not.
     bool Load(const std::string& path);
 
-    // Writes the whole document as UTF-8. The file is replaced only by a completely written one;
-    // false (errno set) when it could not be written.
+    // Writes the whole document as UTF-8, a CR inside a text as a character reference so that it
+    // loads back as a CR. The file is replaced only by a completely written one; false (errno set)
+    // when it could not be written.
     bool Save(const std::string& path) const;
 
     XmlNode GetRoot() const { return root_; }

@@ -78,6 +78,9 @@ void FillWithNonDefaults(CConfigurationData& c) {
         CChanelData& ch = c.channels[i];
         ch.archiving_state = i % 2;
         ch.name = i % 3 ? "Flow " + std::to_string(i) : "Давление №" + std::to_string(i);
+        // Names read from a device may hold any byte of its code page.
+        if (i == 7) ch.name = "Pump\r\n2\r";
+        if (i == 8) ch.name = "  ";
         ch.protocol = i % 7;
         ch.net_address = 1 + i;
         ch.delay = 100 * i;
@@ -102,7 +105,7 @@ void FillWithNonDefaults(CConfigurationData& c) {
     }
     c.schedule.continuous = false;
     c.schedule.ranges[1] = {false, 1, 2, 3, 4, 5, 6};
-    c.synchronization = {true, true, true, 0.5f, "/srv/логгер/card", 2};
+    c.synchronization = {true, true, true, 0.5f, "/srv/логгер/card\r", 2};
 }
 
 TEST_F(ConfigurationFileTest, DefaultsWithoutSettingsFile) {

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 namespace trv {
 namespace {
@@ -40,7 +42,8 @@ TEST_F(XmlTest, FailedLoadsLeaveNoRoot) {
 }
 
 TEST_F(XmlTest, WellFormedFileWithoutElementsLoadsWithEmptyRoot) {
-    for (const char* content : {"", "<?xml version=\"1.0\"?>", "<!-- only a comment -->"}) {
+    for (const char* content :
+         {"", "<?xml version=\"1.0\"?>", "<!-- only a comment -->", " \r\n\t", "<?xml version=\"1.0\"?>\n"}) {
         CXML xml;
         EXPECT_TRUE(xml.Load(Write("empty.xml", content))) << content;
         EXPECT_FALSE(xml.GetRoot());
@@ -108,6 +111,57 @@ TEST_F(XmlTest, CreatedTreeSavesWithoutDeclarationAndLoadsBackUnchanged) {
     ASSERT_TRUE(xml.Load(path));
     EXPECT_EQ(xml.GetText(xml.FindChild(xml.GetRoot(), "name", 0)), "Канал 1 <&> \"q\"");
     EXPECT_EQ(xml.GetText(xml.FindChild(xml.GetRoot(), "folder", 0)), "/home/инженер/data");
+}
+
+TEST_F(XmlTest, EveryTextLoadsBackAsItWasSaved) {
+    // Folder names may hold any character but NUL and "/"; channel names come from the device.
+    const std::string texts[] = {"a\rb", "line 1\r\nline 2", "\r", "\r\r\n\n", "   ", " padded ",
+                                 "\t", "\n", "", "x\ty", "end\r"};
+    const std::string path = (dir_ / "texts.cfg").string();
+    {
+        CXML xml;
+        XmlNode top = xml.CreateElement(XmlNode(), "config");
+        for (const std::string& text : texts) xml.SetText(xml.CreateElement(top, "v"), text);
+        ASSERT_TRUE(xml.Save(path));
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(content.find('\r'), std::string::npos) << "a raw CR would be read as LF";
+    CXML xml;
+    ASSERT_TRUE(xml.Load(path));
+    for (int i = 0; i < static_cast<int>(std::size(texts)); ++i)
+        EXPECT_EQ(xml.GetText(xml.FindChild(xml.GetRoot(), "v", i)), texts[i]) << i;
+}
+
+TEST_F(XmlTest, WhiteSpaceBetweenElementsIsNoText) {
+    CXML xml;
+    ASSERT_TRUE(xml.Load(Write("indented.xml",
+        "<?xml version=\"1.0\"?>\r\n<config>\r\n  <a>1</a>\r\n  <b>\r\n    <c>2</c>\r\n  </b>\r\n</config>\r\n")));
+    EXPECT_EQ(xml.GetText(xml.GetRoot()), "12");
+    EXPECT_EQ(xml.GetText(xml.FindChild(xml.GetRoot(), "b", 0)), "2");
+}
+
+TEST_F(XmlTest, LoadsCodePage1251WhenTheDeclarationNamesIt) {
+    // "Время №" in code page 1251
+    const std::string cp1251Text = "\xC2\xF0\xE5\xEC\xFF \xB9";
+    const std::string declarations[] = {
+        "<?xml version=\"1.0\" encoding=\"windows-1251\"?>",
+        "<?xml version='1.0' encoding='CP1251'?>",
+        "<?xml version=\"1.0\" encoding = \"Windows-1251\" standalone=\"yes\"?>",
+    };
+    for (const std::string& declaration : declarations) {
+        CXML xml;
+        ASSERT_TRUE(xml.Load(Write("cp.xml", declaration + "<l><v>" + cp1251Text + "</v></l>")))
+            << declaration;
+        EXPECT_EQ(xml.GetText(xml.FindChild(xml.GetRoot(), "v", 0)), "Время №") << declaration;
+    }
+    // UTF-8, declared or not, stays as it is.
+    for (const std::string& declaration : {std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"),
+                                           std::string()}) {
+        CXML xml;
+        ASSERT_TRUE(xml.Load(Write("u8.xml", declaration + "<l><v>Время №</v></l>")));
+        EXPECT_EQ(xml.GetText(xml.FindChild(xml.GetRoot(), "v", 0)), "Время №") << declaration;
+    }
 }
 
 TEST_F(XmlTest, LoadsUtf16WithByteOrderMark) {

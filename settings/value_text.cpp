@@ -68,12 +68,12 @@ std::string FormatReal(double value) {
 
 std::string FormatPeriod(double hours) {
     char buffer[400];
-    if (hours < 1.0) {
-        const auto result =
-            std::to_chars(buffer, buffer + sizeof buffer, hours, std::chars_format::fixed, 1);
-        return std::string(buffer, result.ptr);
-    }
-    return std::to_string(static_cast<std::int64_t>(hours));
+    // The whole part is written from the real number itself: a file may hold a period no
+    // integer type can take (1e30, inf, nan), and it must be written back as it was read.
+    const bool below = hours < 1.0;
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, below ? hours : std::trunc(hours),
+                                      std::chars_format::fixed, below ? 1 : 0);
+    return std::string(buffer, result.ptr);
 }
 
 std::string FormatTime(unsigned hours, unsigned minutes, unsigned seconds) {

@@ -23,7 +23,7 @@ std::optional<std::uint64_t> ParseUnsignedPrefix(std::string_view text, std::siz
 
 // "%f": six decimals, point as separator.
 std::string FormatReal(double value);
-// Below 1 "%.1f", otherwise the whole part.
+// Below 1 "%.1f", otherwise the whole part (also beyond any integer type; "inf", "nan").
 std::string FormatPeriod(double hours);
 // "h:m:s" without leading zeros.
 std::string FormatTime(unsigned hours, unsigned minutes, unsigned seconds);

@@ -260,6 +260,17 @@ TEST_F(ConfigurationFileTest, SynchronizationValues) {
     EXPECT_NE(Read(PathOf("s.cfg")).find("<period>2</period>"), std::string::npos);
 }
 
+TEST_F(ConfigurationFileTest, AnyPeriodAFileHoldsIsWrittenBackAsItWasRead) {
+    for (const char* period : {"4000000000", "1e30", "inf", "nan", "-3"}) {
+        auto c = LoadFragment(std::string("<synchronization><period>") + period + "</period></synchronization>");
+        ASSERT_TRUE(SaveConfiguration(*c, PathOf("p1.cfg")));
+        CConfigurationData again;
+        ASSERT_TRUE(LoadConfiguration(again, PathOf("p1.cfg")));
+        ASSERT_TRUE(SaveConfiguration(again, PathOf("p2.cfg")));
+        EXPECT_EQ(Read(PathOf("p1.cfg")), Read(PathOf("p2.cfg"))) << period;
+    }
+}
+
 TEST_F(ConfigurationFileTest, CyrillicTimeHeaderGivesWayToTheCurrentLanguage) {
     const std::string expected = GetLocalization()->GetText("IDS_TIME_HEADER", 285);
     auto latin = LoadFragment("<timeheader>Time UTC</timeheader>");

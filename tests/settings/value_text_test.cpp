@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdint>
 
 namespace trv {
@@ -39,6 +40,12 @@ TEST(ValueText, PeriodBelowOneKeepsOneDecimalAndAboveKeepsTheWholePart) {
     EXPECT_EQ(FormatPeriod(0.25), "0.2");
     EXPECT_EQ(FormatPeriod(1.0), "1");
     EXPECT_EQ(FormatPeriod(2.7), "2");
+    // Beyond every integer type the whole part is still the number's own.
+    EXPECT_EQ(FormatPeriod(4e9), "4000000000");
+    EXPECT_EQ(FormatPeriod(1e20), "100000000000000000000");
+    EXPECT_EQ(FormatPeriod(HUGE_VAL), "inf");
+    EXPECT_EQ(FormatPeriod(-HUGE_VAL), "-inf");
+    EXPECT_EQ(FormatPeriod(std::nan("")), "nan");
 }
 
 TEST(ValueText, TimesNeedAllThreeNumbers) {

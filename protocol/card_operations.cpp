@@ -3,6 +3,7 @@
 
 #include "link/bus_operation.h"
 #include "link/modbus_helper.h"
+#include "link/modbus_master.h"
 #include "protocol/card_answers.h"
 #include "protocol/card_listing.h"
 #include "protocol/card_path.h"
@@ -48,7 +49,12 @@ bool ReadChunk(CBusOperation& op, std::uint8_t slave, const std::optional<SCardR
 bool CModBusHelper::GetDirectoryInfo(std::uint8_t slave, std::string_view maskedPath,
                                      SFileInfo& info, bool extendTimeout, const CEvent* cancel) {
     CBusOperation op(*this, cancel);
-    return GetEntry(op, slave, DirectoryInfoRequest(maskedPath), info, extendTimeout);
+    const auto request = DirectoryInfoRequest(maskedPath);
+    // A path no request can carry (too long, or holding a NUL) is not sent. The operation must
+    // still end as failed: otherwise the outcome of the exchange before it (a listing's "no more
+    // files") would stand for this one, and a folder that was never listed would pass for empty.
+    if (op && !request) master_->MarkNotSent(BusError::WriteError);
+    return GetEntry(op, slave, request, info, extendTimeout);
 }
 
 bool CModBusHelper::GetDirectoryItemInfo(std::uint8_t slave, std::uint16_t n, SFileInfo& info,
@@ -94,7 +100,10 @@ std::vector<SFileInfo> CModBusHelper::GetDirectoryListing(std::uint8_t slave,
 bool CModBusHelper::ReadFileFirst(std::uint8_t slave, std::string_view path, std::uint32_t offset,
                                   SReadBuffer& buffer, bool extendTimeout, const CEvent* cancel) {
     CBusOperation op(*this, cancel);
-    return ReadChunk(op, slave, ReadFirstRequest(offset, path), offset, buffer, extendTimeout);
+    const auto request = ReadFirstRequest(offset, path);
+    // Unsent, as for the directory information: an empty chunk must not read as the file's end.
+    if (op && !request) master_->MarkNotSent(BusError::WriteError);
+    return ReadChunk(op, slave, request, offset, buffer, extendTimeout);
 }
 
 bool CModBusHelper::ReadFileNext(std::uint8_t slave, std::uint32_t offset, SReadBuffer& buffer,
@@ -106,7 +115,11 @@ bool CModBusHelper::ReadFileNext(std::uint8_t slave, std::uint32_t offset, SRead
 bool CModBusHelper::CardDelete(std::uint8_t slave, std::string_view path, const CEvent* cancel) {
     CBusOperation op(*this, cancel);
     const auto request = DeleteRequest(path);
-    if (!op || !request) return false;
+    if (!op) return false;
+    if (!request) {
+        master_->MarkNotSent(BusError::WriteError);
+        return false;
+    }
     BusError error = BusError::None;
     return CardExchangeOf(op, slave)(*request, error).has_value();
 }

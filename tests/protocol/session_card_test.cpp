@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -286,6 +287,53 @@ TEST_F(SessionCard, ListingAFolderThatIsNotThereAsksForNoEntries) {
     EXPECT_NE(Session().LastBusError(), BusError::None);
     EXPECT_EQ(LogCount("rx 10 47 02"), itemRequests)
         << "entries of another folder would be taken for this one's";
+}
+
+// A path no request can carry is never sent, and the operation ends as failed with 32: the
+// outcome of the exchange before it (here a listing's "no more files", which ends a complete
+// listing) must not stand for it, or a folder never listed would pass for an empty one.
+TEST_F(SessionCard, APathNoRequestCanCarryFailsUnsent) {
+    Start();
+    WriteHostFile(CardRoot() / "A" / "x.csv", Pattern(10, 19));
+    const std::string tooLong = "\\" + std::string(250, 'a');
+    const std::string tooLongMask = tooLong + "\\*.*";
+    const auto listingFails = [&](bool holdLock) {
+        return Session().GetDirectoryListing(kSimSlave, tooLongMask, holdLock, nullptr).empty();
+    };
+    // Sent, it would name \A\x.csv to the device.
+    const std::string withNul = std::string("\\A\\x.csv") + '\0' + "\\y";
+    SReadBuffer chunk;
+    SFileInfo entry;
+    const struct {
+        const char* what;
+        std::function<bool()> run;  // true when the call's own result says it failed
+    } cases[] = {
+        {"listing a folder whose mask does not fit", [&] { return listingFails(false); }},
+        {"listing it holding the session", [&] { return listingFails(true); }},
+        {"the entry of a path with a NUL",
+         [&] { return !Session().GetDirectoryInfo(kSimSlave, withNul, entry, true, nullptr); }},
+        {"a first chunk whose path does not fit",
+         [&] {
+             return Session().ReadFileFirst(kSimSlave, tooLong, 0, chunk, true, nullptr) &&
+                    chunk.bytes.empty();
+         }},
+        {"deleting a path with a NUL",
+         [&] { return !Session().DeleteItem(kSimSlave, withNul, false, false, nullptr); }},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Session().GetDirectoryListing(kSimSlave, "\\A\\*.*", true, nullptr).size(), 2u);
+        ASSERT_EQ(Session().LastBusError(), BusError::NoMoreFiles);
+        const std::size_t requests = LogCount("rx 10 ");
+        Reports();
+        EXPECT_TRUE(c.run()) << c.what;
+        EXPECT_TRUE(Session().LastOperationFailed()) << c.what;
+        EXPECT_EQ(Session().LastBusError(), BusError::WriteError) << c.what;
+        EXPECT_EQ(LogCount("rx 10 "), requests) << c.what << ": nothing may reach the device";
+        const auto reports = Reports();
+        ASSERT_FALSE(reports.empty()) << c.what;
+        EXPECT_EQ(reports.back(), (SNotifyMessage{WM_APP, 32, 0})) << c.what;
+    }
+    EXPECT_TRUE(fs::exists(CardRoot() / "A" / "x.csv"));
 }
 
 TEST_F(SessionCard, DeletingAFolderTree) {

@@ -137,8 +137,10 @@ bool CModBusMaster::Exchange(const SExchange& exchange) {
         // The device meant its exception; asking again changes nothing, unless it said it is
         // busy, which is worth another try after the busy wait.
         if (exceptionAnswer && !retryOnException_ && !IsBusy(error)) break;
-        if (attempt >= retryCount_) break;
+        // Also after the last attempt: the card operations repeat a whole exchange at once while
+        // the device stays busy, and must not ask it again before the wait it needs.
         if (busyWait_ && IsBusy(error)) port_->Pause(std::chrono::milliseconds(busyWaitMs_));
+        if (attempt >= retryCount_) break;
     }
     lastFailed_ = error != BusError::None;
     lastError_ = error;

@@ -84,6 +84,8 @@ public:
     unsigned RetryCount() const { return retryCount_; }
     void SetRetryCount(unsigned count) { retryCount_ = count; }
     void SetRetryOnException(bool on) { retryOnException_ = on; }
+    // Busy answers (exceptions 7 and 8) are retried; with the busy wait on, every one of them,
+    // the last attempt's included, is followed by ms of silence.
     void SetBusyWait(bool on, unsigned ms) {
         busyWait_ = on;
         busyWaitMs_ = ms;

@@ -355,6 +355,21 @@ TEST_F(MasterOnPty, BusyAnswersAreRetriedAfterTheBusyWait) {
     EXPECT_EQ(master.FailedAttempts(), 0u);  // the device said what it meant
 }
 
+// A caller that repeats a busy exchange at once (the card operations do) must still leave the
+// device its busy wait: the wait follows the last attempt too.
+TEST_F(MasterOnPty, ABusyAnswerOnTheLastAttemptIsWaitedOutBeforeTheNextRequest) {
+    master.SetRetryCount(0);
+    master.SetBusyWait(true, 300);
+    CScriptedPeer peer(pty, {{9, WithCrc({0x10, 0x83, 0x07})}, {9, kOneRegisterAnswer}});
+    EXPECT_FALSE(ReadOneRegister());
+    EXPECT_EQ(master.LastError(), BusError::ActionInProgress);
+    EXPECT_TRUE(ReadOneRegister());
+    ASSERT_TRUE(peer.WaitDone());
+    const auto times = peer.RequestTimes();
+    ASSERT_EQ(times.size(), 2u);
+    EXPECT_GE(times[1] - times[0], 290ms);
+}
+
 TEST_F(MasterOnPty, ASilentDeviceCostsEveryAttempt) {
     master.SetRetryCount(2);
     ASSERT_TRUE(port.SetTimeouts(Timeouts(100, 1, 200)));

@@ -34,9 +34,11 @@ public:
                                               bool& complete) = 0;
 
     // Appends the card file from offset to the open local descriptor, which stands at offset.
-    // onChunk(bytes) is called after every chunk written. Only intact chunks are written.
+    // holdSession keeps the device to this read for the whole file; without it other requests
+    // may come between the chunks. onChunk(bytes) is called after every chunk written. Only
+    // intact chunks are written.
     virtual SCardReadOutcome ReadFileInto(const std::string& cardPath, std::uint64_t offset,
-                                          const SFileInfo& entry, int localFd,
+                                          const SFileInfo& entry, int localFd, bool holdSession,
                                           const std::function<void(std::uint64_t)>& onChunk,
                                           CEvent& stop) = 0;
 

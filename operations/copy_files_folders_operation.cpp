@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <optional>
 
 #include "operations/local_target_file.h"
 #include "platform/paths.h"
@@ -27,6 +29,15 @@ std::string JoinCard(const std::string& folder, const std::string& name) {
 
 bool EndsWith(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+// The failures to open a local file that the user can mend (let the other program go, grant the
+// permission); any other failure skips the file without asking.
+std::optional<CCopyFilesFoldersOperation::ELocalError> LocalErrorOf(int error) {
+    using ELocalError = CCopyFilesFoldersOperation::ELocalError;
+    if (error == EBUSY) return ELocalError::Sharing;
+    if (error == EACCES || error == EPERM) return ELocalError::AccessDenied;
+    return std::nullopt;
 }
 
 std::string PercentText(unsigned percent) {
@@ -109,7 +120,8 @@ bool CCopyFilesFoldersOperation::TakesFile(std::string_view name) const {
         case ECopyFilter::All:
         case ECopyFilter::AllWithFolders: return true;
     }
-    return true;
+    // A filter the operation does not know takes no file.
+    return false;
 }
 
 bool CCopyFilesFoldersOperation::Scan(const std::vector<CFileFolderInfo>& list,
@@ -162,6 +174,37 @@ bool CCopyFilesFoldersOperation::Copy() {
     return !IsStopped();
 }
 
+CCopyFilesFoldersOperation::EExistingFile CCopyFilesFoldersOperation::DecideExisting(
+    const std::string& localPath) {
+    if (appendAll) return EExistingFile::Append;
+    if (rewriteAll) return EExistingFile::Rewrite;
+    if (access(localPath.c_str(), F_OK) != 0) return EExistingFile::Append;  // a new file
+    if (skipAll || !askExistingFile) return EExistingFile::Skip;
+    const EExistingFile answer = askExistingFile(localPath);
+    switch (answer) {
+        case EExistingFile::AppendAll: appendAll = true; return EExistingFile::Append;
+        case EExistingFile::RewriteAll: rewriteAll = true; return EExistingFile::Rewrite;
+        case EExistingFile::SkipAll: skipAll = true; return EExistingFile::Skip;
+        case EExistingFile::Append:
+        case EExistingFile::Rewrite:
+        case EExistingFile::Skip:
+        case EExistingFile::Cancel: return answer;
+    }
+    return EExistingFile::Skip;
+}
+
+bool CCopyFilesFoldersOperation::OpenLocal(CLocalTargetFile& local, const std::string& localPath) {
+    while (!local.Open(localPath)) {
+        const std::optional<ELocalError> error = LocalErrorOf(errno);
+        if (skipOnLocalError || !askLocalError || !error || IsStopped()) return false;
+        const ELocalErrorAnswer answer = askLocalError(localPath, *error);
+        if (answer == ELocalErrorAnswer::Retry) continue;
+        if (answer == ELocalErrorAnswer::Abort) cancelled_ = true;
+        return false;
+    }
+    return true;
+}
+
 void CCopyFilesFoldersOperation::CopyItem(const SCopyItem& item) {
     const std::string& name = item.entry.name;
     const std::string localPath = JoinLocal(item.localFolder, name);
@@ -169,25 +212,20 @@ void CCopyFilesFoldersOperation::CopyItem(const SCopyItem& item) {
     const std::uint64_t cardSize = item.entry.size;
     progress_.BeginFile(name, cardSize);
 
-    bool rewrite = false;
-    if (!appendAll) {
-        if (rewriteAll) {
-            rewrite = true;
-        } else if (access(localPath.c_str(), F_OK) == 0) {
-            const EExistingFile answer =
-                skipAll || !askExistingFile ? EExistingFile::Skip : askExistingFile(localPath);
-            if (answer == EExistingFile::Cancel) { cancelled_ = true; return; }
-            if (answer == EExistingFile::Skip) {
-                ++summary_.filesSkipped;
-                progress_.AddDone(cardSize);
-                return;
-            }
-            rewrite = answer == EExistingFile::Rewrite;
-        }
+    const EExistingFile decision = DecideExisting(localPath);
+    if (decision == EExistingFile::Cancel) {
+        cancelled_ = true;
+        return;
     }
+    if (decision == EExistingFile::Skip) {
+        ++summary_.filesSkipped;
+        progress_.AddDone(cardSize);
+        return;
+    }
+    const bool rewrite = decision == EExistingFile::Rewrite;
 
     CLocalTargetFile local;
-    if (!local.Open(localPath)) {
+    if (!OpenLocal(local, localPath)) {
         ++summary_.filesLocalError;
         progress_.AddDone(cardSize);
         Report(name + " skipped due to local access error\n");
@@ -234,7 +272,7 @@ void CCopyFilesFoldersOperation::CopyItem(const SCopyItem& item) {
         console->TransferBegin();
     }
     const SCardReadOutcome outcome = card_.ReadFileInto(
-        cardPath, offset, item.entry, local.Fd(),
+        cardPath, offset, item.entry, local.Fd(), !unlockedRead,
         [this](std::uint64_t bytes) {
             progress_.AddFileDone(bytes);
             progress_.AddDone(bytes);

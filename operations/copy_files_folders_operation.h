@@ -25,6 +25,8 @@
 
 namespace trv {
 
+class CLocalTargetFile;
+
 // One card or PC entry.
 struct CFileFolderInfo {
     enum Kind { kParent = 0, kFile = 1, kFolder = 2 };
@@ -78,20 +80,39 @@ struct SCopySummary {
 class CCopyFilesFoldersOperation : public CLongRunDeviceOperation {
 public:
     enum class EState { Idle = 0, Started = 1, Scanning = 2, Copying = 3, Finished = 4 };
-    enum class EExistingFile { Append, Rewrite, Skip, Cancel };
+    // The answers for an existing local file. Append continues it by the size rule, Rewrite
+    // copies the card file from its start, Skip leaves it; the "All" answers also set the option
+    // of that name for the rest of the run. Cancel skips it and ends the copy.
+    enum class EExistingFile { Append, AppendAll, Rewrite, RewriteAll, Skip, SkipAll, Cancel };
+    // Why a local file could not be opened for the copy: another program holds it, or this user
+    // may not write it.
+    enum class ELocalError { Sharing, AccessDenied };
+    // The answers for such a file: Abort skips it and ends the copy, Retry opens it again (and
+    // asks again when that fails), Ignore skips it.
+    enum class ELocalErrorAnswer { Abort, Retry, Ignore };
 
     // session: whose transfers a cancel aborts (null for a card that is not a device).
     CCopyFilesFoldersOperation(ICardFiles& card, SFileFolderList source,
                                CModBusHelper* session = nullptr);
 
-    // Options; the synchronization sets appendAll and skipOnLocalError.
+    // Options, set before the run. The defaults are those of the file manager's copy; the
+    // synchronization sets appendAll, skipOnLocalError and unlockedRead.
     bool appendAll = false;
     bool rewriteAll = false;
     bool skipAll = false;
-    bool skipOnLocalError = true;
+    // A local file that cannot be opened is skipped without asking askLocalError.
+    bool skipOnLocalError = false;
     ECopyFilter filter = ECopyFilter::AllWithFolders;
-    // Asked for an existing local file when no "all" option decides; without it the file is skipped.
+    // Each card file is read with the device session taken per chunk, so that other requests get
+    // the bus between the chunks of a long file; off, the session is held for the whole file.
+    bool unlockedRead = false;
+    // Asked (on the worker thread) for an existing local file when no "all" option decides;
+    // without it the file is skipped.
     std::function<EExistingFile(const std::string& localPath)> askExistingFile;
+    // Asked (on the worker thread) for a local file that cannot be opened because of another
+    // program or a missing permission, unless skipOnLocalError; without it the file is skipped.
+    // Other failures to open skip the file without asking.
+    std::function<ELocalErrorAnswer(const std::string& localPath, ELocalError error)> askLocalError;
     // Called once when the scan is over (totals known).
     std::function<void(const SCopyProgress&)> onTotals;
     // The console of a command-line run; null in the window.
@@ -118,6 +139,8 @@ private:
     bool TakesFile(std::string_view name) const;
     bool Copy();
     void CopyItem(const SCopyItem& item);
+    EExistingFile DecideExisting(const std::string& localPath);
+    bool OpenLocal(CLocalTargetFile& local, const std::string& localPath);
     std::vector<CFileFolderInfo> ListCardFolder(const std::string& cardFolder);
     void Report(const std::string& text);
     void ReportUnsafeName(const std::string& cardPath, const char* why);

@@ -18,6 +18,7 @@ std::vector<SFileInfo> CDeviceCardFiles::ListFolder(const std::string& maskedPat
 
 SCardReadOutcome CDeviceCardFiles::ReadFileInto(const std::string& cardPath, std::uint64_t offset,
                                                 const SFileInfo& entry, int localFd,
+                                                bool holdSession,
                                                 const std::function<void(std::uint64_t)>& onChunk,
                                                 CEvent& stop) {
     SCardReadOutcome outcome;
@@ -28,7 +29,7 @@ SCardReadOutcome CDeviceCardFiles::ReadFileInto(const std::string& cardPath, std
     std::uint64_t fileDone = offset, totalDone = 0;
     const SCardCopyResult result =
         session_.ReadFile(slave_, cardPath, static_cast<std::uint32_t>(offset), localFd, fileDone,
-                          totalDone, false, &entry, &stop,
+                          totalDone, holdSession, &entry, &stop,
                           [&onChunk](std::size_t bytes) { onChunk(bytes); });
     outcome.bytesWritten = result.bytesWritten;
     outcome.complete = result.end == ECardCopyEnd::Complete;

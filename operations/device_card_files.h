@@ -1,6 +1,7 @@
 #pragma once
 // The card as the device session reaches it: listings and chunked reads of the memory card at one
-// slave address. Reads take the session per chunk, so other requests get the bus between chunks.
+// slave address. Listings take the session per entry, so other requests get the bus in between;
+// a file read does the same per chunk unless it is asked to hold the session.
 
 #include <cstdint>
 
@@ -17,7 +18,7 @@ public:
                                       std::vector<std::string>& rejectedNames,
                                       bool& complete) override;
     SCardReadOutcome ReadFileInto(const std::string& cardPath, std::uint64_t offset,
-                                  const SFileInfo& entry, int localFd,
+                                  const SFileInfo& entry, int localFd, bool holdSession,
                                   const std::function<void(std::uint64_t)>& onChunk,
                                   CEvent& stop) override;
     std::optional<std::vector<std::uint8_t>> ReadChunk(const std::string& cardPath,

@@ -19,7 +19,8 @@ public:
     CLocalTargetFile(const CLocalTargetFile&) = delete;
     CLocalTargetFile& operator=(const CLocalTargetFile&) = delete;
 
-    // Opens or creates the file for writing and locks it. False (errno set) when it cannot.
+    // Opens or creates the file for writing and locks it. False (errno set) when it cannot;
+    // errno is EBUSY when another program holds the file's lock.
     bool Open(const std::string& path);
 
     int Fd() const { return fd_; }

@@ -36,6 +36,7 @@ bool CSynchronizationController::Start(const std::string& folder, std::uint32_t 
     operation_ = std::make_unique<CCopyFilesFoldersOperation>(card_, source, session_);
     operation_->appendAll = true;
     operation_->skipOnLocalError = true;
+    operation_->unlockedRead = true;
     operation_->filter = static_cast<ECopyFilter>(filter);
     operation_->console = console;
     operation_->onTotals = onTotals;

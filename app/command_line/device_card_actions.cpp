@@ -274,10 +274,12 @@ int RunGetCardAction(const SCommandLineOptions& options, CConsole&) {
             source.entries.push_back(item);
         }
         // The synchronization's rules: a complete local file is kept, a shorter one continued
-        // (after its last bytes were found on the card), a longer or different one copied anew.
+        // (after its last bytes were found on the card), a longer or different one copied anew;
+        // a locked local file is skipped, and the card is read chunk by chunk as it does.
         CCopyFilesFoldersOperation copy(card, source, &link.Session());
         copy.appendAll = true;
         copy.skipOnLocalError = true;
+        copy.unlockedRead = true;
         copy.filter = ECopyFilter::AllWithFolders;
         copy.console = &messages;
         const bool ran = link.RunOperation(copy, [&] {

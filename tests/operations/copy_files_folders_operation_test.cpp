@@ -5,9 +5,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "fake_card.h"
 
@@ -48,6 +50,7 @@ protected:
         CCopyFilesFoldersOperation op(card_, source);
         op.appendAll = true;
         op.skipOnLocalError = true;
+        op.unlockedRead = true;
         op.filter = filter;
         op.console = &console_;
         const bool ok = op.Run(stop);
@@ -159,6 +162,7 @@ TEST_F(CardCopyTest, FiltersAndTheFoldersTheyCreate) {
         {ECopyFilter::Csv, {"A.csv", "ab"}},
         {ECopyFilter::Zip, {"ab", "x.zip"}},
         {ECopyFilter::AllWithFolders, {"A.csv", "A.CSV", "data.txt", "ab", "x.zip", "only/n.txt"}},
+        {static_cast<ECopyFilter>(4), {}},  // a filter the copy does not know takes nothing
     };
     for (const auto& c : cases) {
         CFakeCard card;
@@ -298,6 +302,122 @@ TEST_F(CardCopyTest, ExistingFilesFollowTheAnswerWhenNoOptionDecides) {
     EXPECT_EQ(asked.size(), 1u);
     EXPECT_EQ(Local("keep.csv"), "local");
     EXPECT_EQ(Local("new.csv"), "n");
+}
+
+using EExistingFile = CCopyFilesFoldersOperation::EExistingFile;
+
+struct ExistingFileCase {
+    const char* name;
+    std::vector<EExistingFile> answers;  // given in this order, one per question
+    std::size_t asked;
+    std::string outcome;  // per file a, b, c: 'A' appended, 'R' rewritten, '-' left as it was
+};
+
+TEST_F(CardCopyTest, ExistingFilesFollowTheAnswersAndTheAllAnswersStopTheQuestions) {
+    const ExistingFileCase cases[] = {
+        {"append each", {EExistingFile::Append, EExistingFile::Append, EExistingFile::Append}, 3, "AAA"},
+        {"append all", {EExistingFile::AppendAll}, 1, "AAA"},
+        {"rewrite all", {EExistingFile::RewriteAll}, 1, "RRR"},
+        {"skip all", {EExistingFile::SkipAll}, 1, "---"},
+        {"one of each", {EExistingFile::Skip, EExistingFile::Rewrite, EExistingFile::Append}, 3, "-RA"},
+        {"skip, then rewrite all", {EExistingFile::Skip, EExistingFile::RewriteAll}, 2, "-RR"},
+        {"cancel first", {EExistingFile::Cancel}, 1, "---"},
+        {"cancel second", {EExistingFile::Append, EExistingFile::Cancel}, 2, "A--"},
+    };
+    const std::string names = "abc";
+    for (const ExistingFileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        card_ = CFakeCard();
+        fs::remove_all(dir_);
+        for (const char n : names) {
+            card_.PutFile(std::string("\\") + n + ".csv", Bytes(600, n));
+            WriteLocal(std::string(1, n) + ".csv", Bytes(600, n).substr(0, 300));
+        }
+        SFileFolderList source;
+        source.localFolder = dir_.string();
+        CCopyFilesFoldersOperation op(card_, source);
+        std::size_t asked = 0;
+        op.askExistingFile = [&](const std::string& path) {
+            // Every file is asked about in turn until an "all" answer decides the rest.
+            EXPECT_EQ(path, (dir_ / (std::string(1, names[asked % names.size()]) + ".csv")).string());
+            const EExistingFile answer = asked < c.answers.size() ? c.answers[asked] : EExistingFile::Skip;
+            ++asked;
+            return answer;
+        };
+        EXPECT_TRUE(op.Run(nullptr)) << "answers are no cancel of the operation";
+        EXPECT_EQ(asked, c.asked);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const std::string file = std::string(1, names[i]) + ".csv";
+            const std::string read = std::string("\\") + file + (c.outcome[i] == 'A' ? "@300" : "@0");
+            const bool wasRead = std::find(card_.reads.begin(), card_.reads.end(), read) != card_.reads.end();
+            EXPECT_EQ(wasRead, c.outcome[i] != '-') << file;
+            EXPECT_EQ(Local(file), c.outcome[i] == '-' ? Bytes(600, names[i]).substr(0, 300) : Bytes(600, names[i]))
+                << file;
+        }
+        for (const bool held : card_.heldReads) EXPECT_TRUE(held) << "a manual copy keeps the device per file";
+    }
+}
+
+using ELocalErrorAnswer = CCopyFilesFoldersOperation::ELocalErrorAnswer;
+
+struct LocalErrorCase {
+    const char* name;
+    bool blockWithFolder;  // a folder where the file goes, instead of another program's lock
+    bool skipOnLocalError;
+    std::vector<ELocalErrorAnswer> answers;
+    std::size_t asked;
+    bool blockedCopied, nextCopied;
+};
+
+TEST_F(CardCopyTest, LocalFileInUseIsDecidedByTheAnswer) {
+    const LocalErrorCase cases[] = {
+        {"ignore", false, false, {ELocalErrorAnswer::Ignore}, 1, false, true},
+        {"abort ends the copy", false, false, {ELocalErrorAnswer::Abort}, 1, false, false},
+        {"retry after the lock went", false, false, {ELocalErrorAnswer::Retry}, 1, true, true},
+        {"retry while still locked", false, false, {ELocalErrorAnswer::Retry, ELocalErrorAnswer::Ignore}, 2,
+         false, true},
+        {"skipped without asking", false, true, {}, 0, false, true},
+        {"other failures are not asked", true, false, {ELocalErrorAnswer::Abort}, 0, false, true},
+    };
+    for (const LocalErrorCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        card_ = CFakeCard();
+        fs::remove_all(dir_);
+        card_.PutFile("\\1.csv", "first");
+        card_.PutFile("\\2.csv", "second");
+        int holder = -1;
+        if (c.blockWithFolder) {
+            fs::create_directories(dir_ / "1.csv");
+        } else {
+            WriteLocal("1.csv", "");
+            holder = open((dir_ / "1.csv").c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_EQ(flock(holder, LOCK_EX), 0);
+        }
+        SFileFolderList source;
+        source.localFolder = dir_.string();
+        CCopyFilesFoldersOperation op(card_, source);
+        op.appendAll = true;
+        op.skipOnLocalError = c.skipOnLocalError;
+        op.console = &console_;
+        std::size_t asked = 0;
+        op.askLocalError = [&](const std::string& path, CCopyFilesFoldersOperation::ELocalError error) {
+            EXPECT_EQ(path, (dir_ / "1.csv").string());
+            EXPECT_EQ(error, CCopyFilesFoldersOperation::ELocalError::Sharing);
+            const ELocalErrorAnswer answer = asked < c.answers.size() ? c.answers[asked] : ELocalErrorAnswer::Ignore;
+            ++asked;
+            // The user lets the other program go before asking to try again.
+            if (answer == ELocalErrorAnswer::Retry && c.asked == 1) close(std::exchange(holder, -1));
+            return answer;
+        };
+        EXPECT_TRUE(op.Run(nullptr));
+        if (holder >= 0) close(holder);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(!c.blockWithFolder && Local("1.csv") == "first", c.blockedCopied);
+        EXPECT_EQ(fs::exists(dir_ / "2.csv") && Local("2.csv") == "second", c.nextCopied);
+        EXPECT_EQ(op.Summary().filesLocalError, c.blockedCopied ? 0u : 1u);
+        EXPECT_EQ(op.Progress().Snapshot().doneBytes, 5u + (c.nextCopied ? 6u : 0u))
+            << "a skipped file counts as done";
+    }
 }
 
 }  // namespace

@@ -70,9 +70,11 @@ std::vector<SFileInfo> CFakeCard::ListFolder(const std::string& maskedPath, CEve
 
 SCardReadOutcome CFakeCard::ReadFileInto(const std::string& cardPath, std::uint64_t offset,
                                          const SFileInfo& entry, int localFd,
+                                         bool holdSession,
                                          const std::function<void(std::uint64_t)>& onChunk,
                                          CEvent& stop) {
     reads.push_back(cardPath + "@" + std::to_string(offset));
+    heldReads.push_back(holdSession);
     SCardReadOutcome outcome;
     const std::string& content = nodes_[cardPath].content;
     std::uint64_t pos = offset;

@@ -24,7 +24,7 @@ public:
                                       std::vector<std::string>& rejectedNames,
                                       bool& complete) override;
     SCardReadOutcome ReadFileInto(const std::string& cardPath, std::uint64_t offset,
-                                  const SFileInfo& entry, int localFd,
+                                  const SFileInfo& entry, int localFd, bool holdSession,
                                   const std::function<void(std::uint64_t)>& onChunk,
                                   CEvent& stop) override;
     std::optional<std::vector<std::uint8_t>> ReadChunk(const std::string& cardPath,
@@ -40,6 +40,7 @@ public:
     std::string cutListingOf = "-";
     std::uint64_t bytesRead = 0;        // bytes sent by ReadFileInto, all runs
     std::vector<std::string> reads;     // "path@offset" of every ReadFileInto
+    std::vector<bool> heldReads;        // holdSession of every ReadFileInto
 
 private:
     struct SNode {

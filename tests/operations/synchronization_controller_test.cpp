@@ -18,12 +18,13 @@ using namespace std::chrono_literals;
 class GatedCard : public test::CFakeCard {
 public:
     SCardReadOutcome ReadFileInto(const std::string& path, std::uint64_t offset, const SFileInfo& e,
-                                  int fd, const std::function<void(std::uint64_t)>& onChunk,
+                                  int fd, bool holdSession,
+                                  const std::function<void(std::uint64_t)>& onChunk,
                                   CEvent& stop) override {
         reading.Set();
         const CEvent* events[] = {&release, &stop};
         WaitForAnyEvent(events, -1ms);
-        return CFakeCard::ReadFileInto(path, offset, e, fd, onChunk, stop);
+        return CFakeCard::ReadFileInto(path, offset, e, fd, holdSession, onChunk, stop);
     }
     CEvent reading, release;
 };
@@ -69,6 +70,8 @@ TEST_F(SynchronizationControllerTest, RunMirrorsTheCardAndEndsOnce) {
     EXPECT_TRUE(fs::exists(dir_ / "sync" / "D" / "b.csv"));
     EXPECT_TRUE(controller_.Operation()->Summary().AllComplete());
     EXPECT_FALSE(controller_.IsRunning());
+    EXPECT_EQ(card_.heldReads, std::vector<bool>(2, false))
+        << "the synchronization leaves the device free between the chunks of a file";
 }
 
 TEST_F(SynchronizationControllerTest, FolderThatCannotBeMadeSwitchesThePeriodicRunOff) {

@@ -35,7 +35,10 @@ po::options_description GeneralOptions(const CConfigurationData& c) {
         ("silent,s", Text("IDS_CONSOLE_SILENT_MODE", 649).c_str())
         ("language,l", po::value<std::string>()->default_value(language),
          Text("IDS_CONSOLE_LANGUAGE", 673).c_str())
-        ("mode,m", po::value<std::string>()->default_value(std::to_string(c.connection_type)),
+        // Saved values are shown as the unsigned numbers the options take, so that a saved value
+        // below 0 is reported by the run's own check instead of failing the parse of every line.
+        ("mode,m", po::value<std::string>()->default_value(std::to_string(
+                       static_cast<std::uint32_t>(c.connection_type))),
          FormatText("%s (0 - %s, 1 - RS-232)", Text("IDS_CONNECTION_TYPE", 125),
                     Text("IDS_MODEM_LOW_CASE", 650)).c_str())
         ("port,p", po::value<std::string>()->default_value(c.com_port), Text("IDS_COM_PORT", 127).c_str())

@@ -119,6 +119,15 @@ TEST_F(CommandLineTest, LanguageIsNotTakenFromALineThatDoesNotParse) {
     EXPECT_EQ(r.output.find(Builtin(654)), std::string::npos);
 }
 
+TEST_F(CommandLineTest, SavedConnectionTypeOutsideTheListIsReportedByItsOwnMessage) {
+    const fs::path settings = home_ / "Norvix" / "TRV340 Configurator" / "settings.cfg";
+    fs::create_directories(settings.parent_path());
+    std::ofstream(settings) << "<config><connection_type>-1</connection_type></config>";
+    const ProgramResult r = Run({"-a", "synch", "-l", "Russian", "-f", folder_});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output, "\n" + Builtin(660) + "\n" + Builtin(666) + "\n") << "not the usage";
+}
+
 TEST_F(CommandLineTest, NothingIsWrittenToTheSettingsFolder) {
     Run({"-a", "synch", "-f", folder_, "-A", "300"});
     EXPECT_FALSE(fs::exists(home_ / "Norvix" / "TRV340 Configurator" / "settings.cfg"));

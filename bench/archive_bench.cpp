@@ -7,6 +7,7 @@
 //   bench_archive generate FILE MB    writes one signed archive file of about MB megabytes
 //   bench_archive check FILE          prints the signature check result of FILE
 //   bench_archive strip FILE OUT      writes FILE without its signature blocks to OUT
+//   bench_archive key                 prints the key the files are signed with, as the key field shows it
 //
 // The files are signed with a fixed key, as the logger signs them: each data line's block signs
 // the file before it.
@@ -29,6 +30,7 @@
 #include "archive/archive_merge.h"
 #include "archive/range_selection.h"
 #include "archive/signature_check.h"
+#include "archive/signature_key.h"
 #include "archive/signature_location.h"
 #include "archive/signature_removal.h"
 #include "archive/three_extremes.h"
@@ -239,6 +241,10 @@ int main(int argc, char** argv) {
         const auto result = trv::CheckFileSignature(args[1], kKey);
         std::printf("%d\n", result ? static_cast<int>(*result) : -1);
         return result == trv::SignatureCheckResult::Matched ? 0 : 1;
+    }
+    if (args.size() == 1 && args[0] == "key") {
+        std::printf("%s\n", trv::SignatureKeyToText(kKey).c_str());
+        return 0;
     }
     if (args.size() == 3 && args[0] == "strip") {
         return trv::MergeArchiveFiles({args[1]}, args[2]).result == trv::MergeResult::Merged ? 0 : 1;

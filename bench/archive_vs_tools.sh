@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# archive_vs_tools.sh [BENCH_BINARY] [MB]: compares the archive tools with the standard tools on
-# the same generated, signed archive file (default 200 MB): sha256sum against the signature check
-# (which hashes and filters the blocks), and an awk normalization against the block removal. The
-# two stripped outputs must be identical.
+# archive_vs_tools.sh [BENCH_BINARY] [MB] [TRV340]: compares the archive tools with the standard
+# tools on the same generated, signed archive file (default 200 MB): sha256sum against the
+# signature check (which hashes and filters the blocks), and an awk normalization against the block
+# removal, first as the library functions (bench_archive), then, with the program given, as its
+# check-sign, remove-sign and merge actions timed from start to exit. Every stripped output must
+# equal awk's, and the check must find the file matched.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bench=${1:-$top/build-arch/bench/bench_archive}
 mb=${2:-200}
+program=${3:-}
 work=$(mktemp -d)
+export HOME=$work/home XDG_CONFIG_HOME=$work/home  # the program's settings stay in the scratch folder
 trap 'rm -rf "$work"' EXIT
 
 "$bench" generate "$work/2026-01-01.csv" "$mb"
@@ -35,3 +39,10 @@ run "awk normalization" env LC_ALL=C awk '{
   }' "$file"
 run "bench_archive strip" "$bench" strip "$file" "$work/ours.csv"
 cmp "$work/awk.csv" "$work/ours.csv" && echo "stripped outputs identical"
+if [ -n "$program" ]; then
+  run "trv340 check-sign" "$program" -a check-sign --key "$("$bench" key)" "$file"
+  run "trv340 remove-sign" "$program" -a remove-sign -o "$work/removed" "$file"
+  cmp "$work/awk.csv" "$work/removed/$(basename "$file")" && echo "remove-sign output identical"
+  run "trv340 merge" "$program" -a merge -o "$work/merged.csv" "$file"
+  cmp "$work/awk.csv" "$work/merged.csv" && echo "merge output identical"
+fi

@@ -65,13 +65,14 @@ idle_program=$(grep '^idle way=program' <<<"$out" || true)
 archive_out=""
 for round in $(seq "$archive_rounds"); do
   run_bench "archive tools against sha256sum and awk, $archive_mb MB, round $round" \
-    bash "$top/bench/archive_vs_tools.sh" "$build/bench/bench_archive" "$archive_mb"
+    bash "$top/bench/archive_vs_tools.sh" "$build/bench/bench_archive" "$archive_mb" "$build/app/trv340"
   archive_out+="$out"$'\n'
 done
 rate() { grep "^$1 " <<<"$archive_out" | awk '{ print $(NF-1) }' | sort -g | tail -1; }
-sha_rate=$(rate sha256sum) check_rate=$(rate "bench_archive check")
-awk_rate=$(rate "awk normalization") strip_rate=$(rate "bench_archive strip")
-strip_same=$(grep -c 'stripped outputs identical' <<<"$archive_out" || true)
+sha_rate=$(rate sha256sum) check_rate=$(rate "trv340 check-sign") awk_rate=$(rate "awk normalization")
+remove_rate=$(rate "trv340 remove-sign") merge_rate=$(rate "trv340 merge")
+same_count() { grep -c "$1 output identical" <<<"$archive_out" || true; }
+remove_same=$(same_count remove-sign) merge_same=$(same_count merge)
 # Where the removal's time goes: its user and system CPU time beside its wall time, on one more file.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -124,11 +125,15 @@ row "CPU of an idle connected session" \
   "$(field "$idle_session" cpu_ms_per_s) ms per s (program waiting for a silent device: $(field "$idle_program" cpu_ms_per_s) ms per s)" \
   "~0 (no busy loop)" "$(verdict "$(field "$idle_session" cpu_ms_per_s) < 5 && $(field "$idle_program" cpu_ms_per_s) < 5")"
 check_pct=$(calc "100 * $check_rate / $sha_rate")
-row "Signature check against sha256sum" "$(calc "int($check_pct + 0.5)") % ($check_rate against $sha_rate MB/s)" \
+row "Signature check (check-sign) against sha256sum" "$(calc "int($check_pct + 0.5)") % ($check_rate against $sha_rate MB/s)" \
   "≥ 90 %" "$(verdict "$check_pct >= 90")"
-strip_x=$(calc "$strip_rate / $awk_rate")
-row "Signature removal (merge path) against awk" "$(calc "int($strip_x * 10 + 0.5) / 10") × ($strip_rate against $awk_rate MB/s, outputs $( [ "$strip_same" = "$archive_rounds" ] && echo identical || echo DIFFERENT))" \
-  "≥ 2 ×" "$(verdict "$strip_x >= 2 && $strip_same == $archive_rounds")"
+awk_row() {  # awk_row LABEL RATE IDENTICAL_COUNT: a stripping action against the awk script
+  local times; times=$(calc "$2 / $awk_rate")
+  row "$1 against awk" "$(calc "int($times * 10 + 0.5) / 10") × ($2 against $awk_rate MB/s, outputs $( [ "$3" = "$archive_rounds" ] && echo identical || echo DIFFERENT))" \
+    "≥ 2 ×" "$(verdict "$times >= 2 && $3 == $archive_rounds")"
+}
+awk_row "Signature removal (remove-sign)" "$remove_rate" "$remove_same"
+awk_row "Merge of one file (merge)" "$merge_rate" "$merge_same"
 extremes_mb_used=$(calc "int($extremes_mib * 1.048576 * 10 + 0.5) / 10")
 row "Peak memory of the extremes over $extremes_mb MB" \
   "$extremes_mb_used MB ($extremes_mib MiB; range selection $ranges_mib MiB; an empty child $idle_child_mib MiB)" \
@@ -193,10 +198,13 @@ $table
   that has just read from the device does nothing, and the CPU time of a running
   \`trv340 -a synch\` (its threads' scheduler accounts in /proc) over 3 s in which it waits for a
   device that drops every answer.
-- **Signature check and removal**: \`bench/archive_vs_tools.sh\` generates a signed $archive_mb MB
-  archive file and times \`sha256sum\` against \`bench_archive check\` and an awk script that strips
-  the signature blocks against \`bench_archive strip\` (the merge path; the outputs must be
-  identical), all reading from the page cache; each contender's best of $archive_rounds rounds counts.
+- **Signature check, removal and merge**: \`bench/archive_vs_tools.sh\` generates a signed
+  $archive_mb MB archive file and times \`sha256sum\` against \`trv340 -a check-sign\` (which must find
+  the file matched), and an awk script that strips the signature blocks against
+  \`trv340 -a remove-sign\` and \`trv340 -a merge\` of that one file (each output must equal awk's),
+  every program from its start to its exit and all reading from the page cache; each contender's
+  best of $archive_rounds rounds counts. The library functions alone (\`bench_archive check\` and
+  \`strip\`) are timed in the same rounds for comparison.
 - **Memory of the extremes**: \`bench_archive\` takes the peak resident size of a child process
   that finds the three extremes of all 64 channels in $extremes_mb MB of generated daily files.
 

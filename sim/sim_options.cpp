@@ -3,20 +3,37 @@
 #include <boost/program_options.hpp>
 
 #include <iostream>
-#include <regex>
+#include <string_view>
 
 #include "sim/device_registers.h"
 
 namespace trv::sim {
 namespace po = boost::program_options;
 
+namespace {
+
+// The value of a run of minDigits to maxDigits decimal digits; none for anything else.
+std::optional<unsigned> Digits(std::string_view text, std::size_t minDigits, std::size_t maxDigits) {
+    if (text.size() < minDigits || text.size() > maxDigits) return std::nullopt;
+    unsigned value = 0;
+    for (char ch : text) {
+        if (ch < '0' || ch > '9') return std::nullopt;
+        value = value * 10 + static_cast<unsigned>(ch - '0');
+    }
+    return value;
+}
+
+}  // namespace
+
 std::optional<unsigned> ParseFirmware(const std::string& text) {
-    static const std::regex pattern(R"((\d{1,3})(?:\.(\d{1,2}))?)");
-    std::smatch m;
-    if (!std::regex_match(text, m, pattern)) return std::nullopt;
-    unsigned hundredths = static_cast<unsigned>(std::stoul(m[1].str())) * 100;
-    if (m[2].matched) hundredths += static_cast<unsigned>(std::stoul(m[2].str())) * (m[2].length() == 1 ? 10 : 1);
-    return hundredths;
+    const std::size_t dot = text.find('.');
+    const auto whole = Digits(std::string_view(text).substr(0, dot), 1, 3);
+    if (!whole) return std::nullopt;
+    if (dot == std::string::npos) return *whole * 100;
+    const std::string_view decimals = std::string_view(text).substr(dot + 1);
+    const auto fraction = Digits(decimals, 1, 2);
+    if (!fraction) return std::nullopt;
+    return *whole * 100 + *fraction * (decimals.size() == 1 ? 10 : 1);
 }
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {

@@ -2,7 +2,7 @@
 //
 // Properties: LoadConfiguration accepts exactly the files CXML loads; a document CXML wrote loads
 // back; a configuration read from any file, saved and read again, saves to the same file (nothing
-// a file holds is changed or lost by the second round), apart from a CR inside a value.
+// a file holds is changed or lost by the second round).
 
 #include <cstdint>
 #include <fstream>
@@ -51,11 +51,7 @@ void CheckRoundTrip(const CConfigurationData& loaded) {
     CConfigurationData again;
     FUZZ_CHECK(LoadConfiguration(again, first));
     FUZZ_CHECK(SaveConfiguration(again, second));
-    const std::string saved = ReadWhole(first);
-    // Known: pugixml writes a CR inside a value as it is, and reading folds it into LF, so such
-    // a value comes back with LF in its place.
-    if (saved.find('\r') != std::string::npos) return;
-    FUZZ_CHECK(saved == ReadWhole(second));
+    FUZZ_CHECK(ReadWhole(first) == ReadWhole(second));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "archive/archive_line_splitter.h"
 #include "archive/decimal_text.h"
 #include "archive/file_pass.h"
+#include "platform/codepage.h"
 
 namespace trv {
 namespace {
@@ -22,23 +23,23 @@ std::uint16_t NumberAt(std::string_view text, std::size_t from, std::size_t coun
     return value;
 }
 
-// Position of the first field: after "hh:mm:ss;".
-constexpr std::size_t kFirstField = 9;
 constexpr std::size_t kTimeLength = 8;
 
-// Turns the NumericFields form of a data line, arriving in pieces, into a row.
+// Turns the NumericFields form of a data line, arriving in pieces, into a row. The time is read
+// from the first 8 characters; the fields begin after the first ";" of the line. For a line as
+// the device writes it that is the 9th character, but a line with a shorter or longer time keeps
+// its values on their channels instead of shifting them by one.
 class CRowParser {
 public:
     explicit CRowParser(const PickedChannels& picked) : picked_(picked) { Reset(); }
 
     void Feed(std::string_view text) {
         for (const char c : text) {
-            if (position_ < kFirstField) {
-                if (position_ < kTimeLength) time_[position_] = c;
-                ++position_;
+            if (position_ < kTimeLength) time_[position_++] = c;
+            if (!inFields_) {
+                inFields_ = c == ';';
                 continue;
             }
-            ++position_;
             if (field_ >= kArchiveChannels) return;  // fields after the 64th are ignored
             if (c == ';') {
                 EndField();
@@ -50,8 +51,8 @@ public:
 
     // Fills row with the line's time and values and gets ready for the next line.
     void EndLine(SArchiveRow& row) {
-        if (position_ >= kFirstField && field_ < kArchiveChannels) EndField();  // the last field
-        const std::string_view time(time_.data(), std::min(position_, kTimeLength));
+        if (inFields_ && field_ < kArchiveChannels) EndField();  // the last field
+        const std::string_view time(time_.data(), position_);
         row.moment.hour = NumberAt(time, 0, 2);
         row.moment.minute = NumberAt(time, 3, 2);
         row.moment.second = NumberAt(time, 6, 2);
@@ -61,6 +62,7 @@ public:
 
     void Reset() {
         position_ = 0;
+        inFields_ = false;
         field_ = 0;
         value_.Clear();
         values_.fill(kNoValue);
@@ -77,7 +79,8 @@ private:
 
     const PickedChannels& picked_;
     std::array<char, kTimeLength> time_{};
-    std::size_t position_ = 0;
+    std::size_t position_ = 0;  // characters of the time seen, at most 8
+    bool inFields_ = false;     // the first ";" has been seen
     int field_ = 0;
     CDecimalFieldValue value_;
     std::array<double, kArchiveChannels> values_{};
@@ -126,7 +129,9 @@ private:
 }  // namespace
 
 SMoment MomentOfFileName(const std::string& path) {
-    const std::string name = std::filesystem::path(path).stem().string();
+    // Positions count characters, as in the device's own code page, not the bytes of UTF-8: a
+    // Cyrillic separator ("2026г11м02") must not move the month and the day.
+    const std::string name = Utf8ToCp1251(std::filesystem::path(path).stem().string());
     SMoment moment;
     moment.year = NumberAt(name, 0, 4);
     moment.month = NumberAt(name, 5, 2);

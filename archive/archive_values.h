@@ -4,13 +4,15 @@
 // Each data line of the input files (files in input order, lines in file order) is one row: a
 // moment (date from the file name, time from the line) and one value per channel. The date is
 // the number in characters 1-4 (year), 6-7 (month) and 9-10 (day) of the file name without its
-// extension; the time the numbers in characters 1-2, 4-5 and 7-8 of the line. Each number is
-// read from the leading decimal digits of its characters; none give 0.
+// extension (characters, not UTF-8 bytes: the separators may be any characters); the time the
+// numbers in characters 1-2, 4-5 and 7-8 of the line. Each number is read from the leading
+// decimal digits of its characters; none give 0.
 //
-// The 64 value fields follow the 9th character of the line (the ";" after the time), separated
-// by ";". A field is read from its NumericFields form (archive_line.h) with "," as "." and the C
-// library's decimal conversion; an empty field has no value, which is +infinity, as does a field
-// the line lacks (fewer than 64). Fields after the 64th are ignored.
+// The 64 value fields follow the first ";" of the line (in a line as the device writes it, the
+// 9th character, after the time), separated by ";". A field is read from its NumericFields form
+// (archive_line.h) with "," as "." and the C library's decimal conversion; an empty field has no
+// value, which is +infinity, as does a field the line lacks (fewer than 64). Fields after the
+// 64th are ignored.
 
 #include <array>
 #include <bitset>

@@ -31,7 +31,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SNameCase{"PartlyDigits", "20a6-1b-x9.csv", {20, 1, 0}},
                       SNameCase{"ShortName", "2026.csv", {2026, 0, 0}},
                       SNameCase{"FolderDigitsDoNotCount", "/2026-11-02/x.csv", {0, 0, 0}},
-                      SNameCase{"BackslashInTheName", "/data/2026\\11\\02.csv", {2026, 11, 2}}),
+                      SNameCase{"BackslashInTheName", "/data/2026\\11\\02.csv", {2026, 11, 2}},
+                      // Positions count characters: a two-byte separator is one character.
+                      SNameCase{"CyrillicSeparators", "/data/2026\xD0\xB3" "11\xD0\xBC" "02.csv", {2026, 11, 2}},
+                      SNameCase{"CyrillicInTheMonth", "2026-1\xD0\xB3-05.csv", {2026, 1, 5}}),
     [](const ::testing::TestParamInfo<SNameCase>& info) { return std::string(info.param.name); });
 
 class ValueTableTest : public ::testing::Test {
@@ -111,6 +114,32 @@ TEST_F(ValueTableTest, DamagedLinesNeverFail) {
     EXPECT_EQ(table.moments[4].hour, 9);
     EXPECT_EQ(table.Value(5, 0), kInf) << "a megabyte of digits is too large: no value";
     EXPECT_EQ(table.Value(6, 0), 4.5) << "a megabyte of leading zeros";
+}
+
+// The fields begin after the first ";" whatever stands before it, so a damaged time does not
+// move the values to other channels; the time comes from characters 1-2, 4-5 and 7-8 as they are.
+TEST_F(ValueTableTest, FieldsBeginAfterTheFirstSemicolon) {
+    struct SLineCase {
+        std::string line;
+        SMoment moment;
+        double first, second;
+    };
+    const std::vector<SLineCase> cases{
+        {"12:00:00;5;6", {0, 0, 0, 12, 0, 0}, 5, 6},
+        {"12:00;5;6", {0, 0, 0, 12, 0, 5}, 5, 6},
+        {"1:2:3;7;8", {0, 0, 0, 1, 0, 7}, 7, 8},
+        {"12:00:00X5;6", {0, 0, 0, 12, 0, 0}, 6, kInf},
+        {"12:00:00", {0, 0, 0, 12, 0, 0}, kInf, kInf},
+    };
+    std::string bytes;
+    for (const SLineCase& c : cases) bytes += c.line + "\r\n";
+    const SValueTable table = Table({folder_.Write("t.csv", bytes)}, PickedChannels().set(0).set(1));
+    ASSERT_EQ(table.Rows(), cases.size());
+    for (std::size_t row = 0; row < cases.size(); ++row) {
+        EXPECT_EQ(table.moments[row], cases[row].moment) << cases[row].line;
+        EXPECT_EQ(table.Value(row, 0), cases[row].first) << cases[row].line;
+        EXPECT_EQ(table.Value(row, 1), cases[row].second) << cases[row].line;
+    }
 }
 
 TEST_F(ValueTableTest, SampleFilesGiveTheirRows) {

@@ -1,8 +1,9 @@
 #pragma once
 // The archive actions of the command line. Each takes its files from the operands (a folder
-// stands for its ".csv" files), prints its results and messages on standard output and gives an
-// exit status of exit_codes.h: 1 for a missing or malformed option (nothing is read then), 4 when
-// a file could not be read or written, 5 when a signal stopped it.
+// stands for its ".csv" files), prints its results and messages on standard output (with --csv
+// the messages go to standard error, so the table stays clean) and gives an exit status of
+// exit_codes.h: 1 for a missing or malformed option (nothing is read then), 4 when a file could
+// not be read or written, 5 when a signal stopped it.
 
 #include "app/command_line/options.h"
 

@@ -8,6 +8,8 @@
 //   bench_archive check FILE          prints the signature check result of FILE
 //   bench_archive strip FILE OUT      writes FILE without its signature blocks to OUT
 //   bench_archive key                 prints the key the files are signed with, as the key field shows it
+//   bench_archive peak check FILE     prints the peak memory of a child process checking FILE
+//   bench_archive peak merge FILE OUT prints the peak memory of a child process merging FILE into OUT
 //
 // The files are signed with a fixed key, as the logger signs them: each data line's block signs
 // the file before it.
@@ -244,6 +246,16 @@ int main(int argc, char** argv) {
     }
     if (args.size() == 1 && args[0] == "key") {
         std::printf("%s\n", trv::SignatureKeyToText(kKey).c_str());
+        return 0;
+    }
+    if (args.size() == 3 && args[0] == "peak" && args[1] == "check") {
+        std::printf("peak memory, check: %.1f MiB\n",
+                    PeakMemoryOf([&] { (void)trv::CheckFileSignature(args[2], kKey); }).first);
+        return 0;
+    }
+    if (args.size() == 4 && args[0] == "peak" && args[1] == "merge") {
+        std::printf("peak memory, merge: %.1f MiB\n",
+                    PeakMemoryOf([&] { (void)trv::MergeArchiveFiles({args[2]}, args[3]); }).first);
         return 0;
     }
     if (args.size() == 3 && args[0] == "strip") {

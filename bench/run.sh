@@ -86,6 +86,12 @@ if command -v strace >/dev/null; then
   strip_fsync=$(strace -T -e trace=fsync "$build/bench/bench_archive" strip "$scratch/archive.csv" "$scratch/out.csv" 2>&1 |
                 sed -n 's/^fsync.*<\([0-9.]*\)>$/\1 s/p' | head -1)
 fi
+# Memory of the check and the merge on this large file and on a small one.
+"$build/bench/bench_archive" generate "$scratch/small.csv" "$single_mb" >/dev/null
+peak_mib() { "$build/bench/bench_archive" peak "$@" | sed -n 's/.*: \([0-9.]*\) MiB/\1/p'; }
+small_check_mib=$(peak_mib check "$scratch/small.csv") big_check_mib=$(peak_mib check "$scratch/archive.csv")
+small_merge_mib=$(peak_mib merge "$scratch/small.csv" "$scratch/merged.csv")
+big_merge_mib=$(peak_mib merge "$scratch/archive.csv" "$scratch/merged.csv")
 rm -rf "$scratch"
 run_bench "archive tools' memory, $extremes_mb MB of daily files" \
   "$build/bench/bench_archive" --mb "$single_mb" --extremes-mb "$extremes_mb"
@@ -135,6 +141,9 @@ awk_row() {  # awk_row LABEL RATE IDENTICAL_COUNT: a stripping action against th
 awk_row "Signature removal (remove-sign)" "$remove_rate" "$remove_same"
 awk_row "Merge of one file (merge)" "$merge_rate" "$merge_same"
 extremes_mb_used=$(calc "int($extremes_mib * 1.048576 * 10 + 0.5) / 10")
+row "Peak memory of the check and the merge" \
+  "check $small_check_mib MiB on $single_mb MB, $big_check_mib MiB on $archive_mb MB; merge $small_merge_mib MiB on $single_mb MB, $big_merge_mib MiB on $archive_mb MB" \
+  "no growth with the file" "$(verdict "$big_check_mib - $small_check_mib < 1 && $big_merge_mib - $small_merge_mib < 1")"
 row "Peak memory of the extremes over $extremes_mb MB" \
   "$extremes_mb_used MB ($extremes_mib MiB; range selection $ranges_mib MiB; an empty child $idle_child_mib MiB)" \
   "< 64 MB" "$(verdict "$extremes_mib * 1.048576 < 64")"
@@ -205,8 +214,11 @@ $table
   every program from its start to its exit and all reading from the page cache; each contender's
   best of $archive_rounds rounds counts. The library functions alone (\`bench_archive check\` and
   \`strip\`) are timed in the same rounds for comparison.
-- **Memory of the extremes**: \`bench_archive\` takes the peak resident size of a child process
-  that finds the three extremes of all 64 channels in $extremes_mb MB of generated daily files.
+- **Memory**: \`bench_archive\` takes the peak resident size of a child process that checks or
+  merges a generated file of $single_mb MB and of $archive_mb MB (the same size at both shows that
+  nothing grows with the file), and of one that finds the three extremes of all 64 channels in
+  $extremes_mb MB of generated daily files. A child that does nothing has the part every child
+  inherits from the benchmark program.
 
 ## Where the time of a chunk goes
 

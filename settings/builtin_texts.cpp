@@ -7,7 +7,7 @@ namespace trv {
 namespace {
 
 // Generated from the program's string table; keep sorted by key (the build checks it).
-constexpr std::array<SBuiltinText, 410> kTexts{{
+constexpr std::array<SBuiltinText, 412> kTexts{{
     {"IDS_0_20_mA", 211, "0…20 мА"},
     {"IDS_0_5_mA", 212, "0…5 мА"},
     {"IDS_11_BIT", 202, "11 бит"},
@@ -146,6 +146,7 @@ constexpr std::array<SBuiltinText, 410> kTexts{{
     {"IDS_CONSOLE_MODEM_CALL_FAILED", 670, "Ошибка связи с удаленным модемом"},
     {"IDS_CONSOLE_MODEM_ERROR", 661, "Ошибка модема"},
     {"IDS_CONSOLE_MODEM_OPTIONS", 655, "Настройки модема"},
+    {"IDS_CONSOLE_NOT_CONFIG_FILE", 3151, "Файл \"%s\" не является файлом конфигурации"},
     {"IDS_CONSOLE_NOW", 3104, "Установить часы прибора по часам компьютера (set-clock, по умолчанию)"},
     {"IDS_CONSOLE_NO_CARD_PATH", 3137, "Не задан путь на карте памяти"},
     {"IDS_CONSOLE_NO_CHANGES", 3141, "Изменений нет"},
@@ -155,6 +156,7 @@ constexpr std::array<SBuiltinText, 410> kTexts{{
     {"IDS_CONSOLE_OPTION_MISSING", 3014, "Не задан параметр %s"},
     {"IDS_CONSOLE_OUTPUT", 3007, "Папка для копий без подписи (remove-sign), файл результата (merge, read-config) или папка для файлов карты памяти (get)"},
     {"IDS_CONSOLE_OUTPUT_HELP", 648, "Вывод справки"},
+    {"IDS_CONSOLE_OUTPUT_IS_FOLDER", 3152, "\"%s\" — папка; укажите после -o имя файла"},
     {"IDS_CONSOLE_OVERWRITE", 3008, "Заменять существующие файлы"},
     {"IDS_CONSOLE_PARAMETER_CHECK", 660, "Проверка параметров"},
     {"IDS_CONSOLE_PORT_PERMISSION", 3111, "нет прав на порт %s: пользователь должен входить в группу dialout (sudo usermod -a -G dialout $USER, затем войти в систему заново)"},

@@ -31,6 +31,19 @@ std::string FileError(const std::string& path) {
     return Text("IDS_FILE_OPEN_ERROR", 274) + ": " + path + " (" + std::strerror(errno) + ")";
 }
 
+// Why a configuration file could not be loaded: the system's reason when it cannot be read (a
+// folder is named as one), else that it holds no configuration.
+std::string InputFileError(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return FileError(path);
+    if (S_ISDIR(info.st_mode)) {
+        errno = EISDIR;
+        return FileError(path);
+    }
+    if (access(path.c_str(), R_OK) != 0) return FileError(path);
+    return FormatText(Text("IDS_CONSOLE_NOT_CONFIG_FILE", 3151), path);
+}
+
 // Whether a file can be made at path: its folder exists and may be written, and the path is
 // not a folder itself.
 bool MayCreate(const std::string& path) {
@@ -245,7 +258,8 @@ int RunWriteConfigAction(const SCommandLineOptions& options, CConsole&) {
     // The file is read and checked before anything is connected.
     {
         const std::unique_ptr<CConfigurationData> probe = action.Configuration().Clone();
-        if (!LoadConfiguration(*probe, *input)) return report.Fail(EExitCode::LocalFileError, FileError(*input));
+        if (!LoadConfiguration(*probe, *input))
+            return report.Fail(EExitCode::LocalFileError, InputFileError(*input));
         if (const auto bad = FindInvalidValue(*probe))
             return report.Fail(EExitCode::UsageError,
                                FormatText(Text("IDS_CONSOLE_FILE_VALUE_ERROR", 3144), *input, bad->element, bad->value));
@@ -260,7 +274,7 @@ int RunWriteConfigAction(const SCommandLineOptions& options, CConsole&) {
     if (const auto failure = ReadImage(link, report, device, ran); failure || !ran)
         return ReadFailed(report, ran, failure.value_or(SDeviceFailure{}));
     std::optional<SWritePlan> plan = PlanOfFile(c, device, *input);
-    if (!plan) return report.Fail(EExitCode::LocalFileError, FileError(*input));
+    if (!plan) return report.Fail(EExitCode::LocalFileError, InputFileError(*input));
     plan->key = key;
     ReportChanges(report, *plan);
     if (dryRun) return report.Finish(EExitCode::Success);

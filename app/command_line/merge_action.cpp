@@ -19,6 +19,11 @@ bool Exists(const std::string& path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
+bool IsFolder(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 }  // namespace
 
 int RunMergeAction(const SCommandLineOptions& options, CConsole& console) {
@@ -31,6 +36,11 @@ int RunMergeAction(const SCommandLineOptions& options, CConsole& console) {
     int status = 0;
     const auto inputs = ActionInputs(options.operands, [&console](const std::string& m) { console.Line(m); }, status);
     if (!inputs) return status;
+    // A folder is never replaced, with or without --overwrite; the user meant a file in it.
+    if (IsFolder(*output)) {
+        console.Line(FormatText(LocalText("IDS_CONSOLE_OUTPUT_IS_FOLDER", 3152), *output));
+        return ToExitStatus(EExitCode::LocalFileError);
+    }
     // The window asks before it replaces a file; here --overwrite is that answer.
     if (!OptionGiven(options, kOverwriteOption) && Exists(*output)) {
         console.Line(FormatText(LocalText("IDS_CONSOLE_TARGET_EXISTS", 3020), *output));

@@ -232,6 +232,16 @@ TEST_F(ArchiveActionsTest, MergeFailures) {
     const ProgramResult uncreated = Run({"-a", "merge", "-o", nowhere, Work("2026-11-04.csv")});
     EXPECT_EQ(uncreated.status, 4);
     EXPECT_EQ(uncreated.output, FormatText(Builtin(388), nowhere) + "\n");
+    // A folder given as the output is named as one, with or without --overwrite, and stays.
+    const std::string folder = Work("");
+    for (const bool overwrite : {false, true}) {
+        std::vector<std::string> args = {"-a", "merge", "-o", folder, Work("2026-11-04.csv")};
+        if (overwrite) args.push_back("--overwrite");
+        const ProgramResult intoFolder = Run(args);
+        EXPECT_EQ(intoFolder.status, 4) << overwrite;
+        EXPECT_EQ(intoFolder.output, FormatText(Builtin(3152), folder) + "\n") << overwrite;
+        EXPECT_TRUE(fs::is_directory(folder));
+    }
 }
 
 TEST_F(ArchiveActionsTest, ExtremesAsATextTableInTheCellsOfTheResultWindow) {

@@ -11,10 +11,13 @@
 #define BOOST_BIND_GLOBAL_PLACEHOLDERS
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include "program_run.h"
 #include "test_files.h"
@@ -291,9 +294,19 @@ TEST_F(DeviceActionsTest, FileValuesOutsideTheirFieldsAreRefusedBeforeConnecting
         EXPECT_NE(doc.get<std::string>("error", "").find(c.element + " = "), std::string::npos) << r.output;
         EXPECT_EQ(r.errors.find(Builtin(669)), std::string::npos) << "nothing was connected";
     }
+    // A file that cannot be used is refused with its own reason, not a stale system error.
     WriteFile(Path("not-xml.cfg"), "this is no configuration");
-    EXPECT_EQ(Run(missingPort, "write-config", {"-i", Path("not-xml.cfg")}).status, 4);
-    EXPECT_EQ(Run(missingPort, "write-config", {"-i", Path("absent.cfg")}).status, 4);
+    const std::pair<std::string, std::string> unusable[] = {
+        {Path("not-xml.cfg"), FormatText(Builtin(3151), Path("not-xml.cfg"))},
+        {Path("absent.cfg"), std::strerror(ENOENT)},
+        {card_.string(), std::strerror(EISDIR)},
+    };
+    for (const auto& [file, reason] : unusable) {
+        const ProgramResult r = Run(missingPort, "write-config", {"-i", file});
+        EXPECT_EQ(r.status, 4) << file;
+        EXPECT_NE(r.errors.find(reason), std::string::npos) << r.errors;
+        EXPECT_EQ(r.errors.find(Builtin(669)), std::string::npos) << "nothing was connected";
+    }
 }
 
 // ---- clock, key, adjustment ----

@@ -184,6 +184,8 @@ const char* const kUsedKeys[] = {
     "IDS_CONSOLE_VERIFY_FAILED",
     "IDS_CONSOLE_VERIFY_OK",
     "IDS_CONSOLE_COPY_INCOMPLETE",
+    "IDS_CONSOLE_NOT_CONFIG_FILE",
+    "IDS_CONSOLE_OUTPUT_IS_FOLDER",
 };
 
 TEST(BuiltinTextsTest, EveryUsedKeyHasOneEntryAndNothingElseIsListed) {

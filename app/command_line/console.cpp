@@ -50,6 +50,11 @@ void CConsole::TransferBegin() {
     {
         std::lock_guard guard(lock_);
         transferring_ = true;
+        // The file's line already shows where it starts.
+        if (progress_) {
+            const SCopyProgress p = progress_();
+            shownPercent_ = FilePercent(p.fileDone, p.fileSize);
+        }
     }
     wake_.notify_all();
 }
@@ -70,8 +75,13 @@ void CConsole::TimerMain() {
         wake_.wait_for(guard, std::chrono::milliseconds(100), [this] { return stopping_ || !transferring_; });
         if (stopping_ || !transferring_) continue;
         const SCopyProgress p = progress_();
+        // Only a change is written: in a log (cron, a pipe) every rewrite stays, so an unchanged
+        // percentage would only add noise.
+        const unsigned percent = FilePercent(p.fileDone, p.fileSize);
+        if (percent == shownPercent_) continue;
+        shownPercent_ = percent;
         char text[16];
-        const int n = std::snprintf(text, sizeof text, " %u%%", FilePercent(p.fileDone, p.fileSize));
+        const int n = std::snprintf(text, sizeof text, " %u%%", percent);
         WriteAll(std::string(text, static_cast<std::size_t>(n)) + std::string(static_cast<std::size_t>(n), '\b'));
     }
 }

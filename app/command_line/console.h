@@ -1,7 +1,8 @@
 #pragma once
 // The console of a command-line run: every text goes to standard output, unbuffered, one writer at
 // a time. While a card file is read, a timer rewrites the file's percentage in place every 100 ms
-// (the percentage text followed by as many backspaces), so a long file shows it moving.
+// (the percentage text followed by as many backspaces) when it has changed, so a long file shows it
+// moving.
 
 #include <condition_variable>
 #include <cstdint>
@@ -35,6 +36,7 @@ private:
     std::mutex lock_;
     std::condition_variable wake_;
     bool transferring_ = false;
+    unsigned shownPercent_ = 0;  // the current file's percentage last written
     bool stopping_ = false;
     std::thread timer_;
 };

@@ -107,6 +107,8 @@ int RunSynchAction(const SCommandLineOptions& options, CConsole& console) {
             // Cancel and join before the connection goes away; what was copied stays resumable.
             controller.Cancel();
             controller.Finish();
+            // Ends the file's line that was in progress, so that a log shows where the run stopped.
+            console.Write("\n" + Text("IDS_MODBUS_ERROR_OPERATION_CANCELLED", 645) + "\n");
             return ToExitStatus(EExitCode::Cancelled);
         }
         while (const auto message = mainWindow.Take()) {

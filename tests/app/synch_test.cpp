@@ -6,8 +6,12 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
+#include <vector>
 
 #include "program_run.h"
 #include "test_files.h"
@@ -109,11 +113,38 @@ TEST_F(SynchTest, SignalCancelsTheRunAndLeavesAResumablePrefix) {
     ASSERT_TRUE(sim.Running()) << sim.Error();
     const ProgramResult cancelled = Synch(sim.TerminalPath(), {}, "big.csv", SIGINT);
     EXPECT_EQ(cancelled.status, 5) << cancelled.output;
+    const std::string said = "\n" + std::string(GetBuiltinText(645)) + "\n";
+    ASSERT_GE(cancelled.output.size(), said.size());
+    EXPECT_EQ(cancelled.output.substr(cancelled.output.size() - said.size()), said)
+        << "the log says the run was stopped: " << cancelled.output;
     EXPECT_TRUE(LocalIsPrefixOfCard(local_, card_));
     EXPECT_LT(fs::file_size(local_ / "big.csv"), 60000u);
     const ProgramResult resumed = Synch(sim.TerminalPath());
     EXPECT_EQ(resumed.status, 0) << resumed.output;
     EXPECT_TRUE(SameTree(card_, local_));
+}
+
+TEST_F(SynchTest, ALogShowsEachPercentageOfAFileOnce) {
+    // A file that takes seconds on the paced line, read in blocks fewer than the 100 ms ticks:
+    // in a log (standard output is a pipe here) an unchanged percentage would pile up.
+    const fs::path card = home_ / "small-card";
+    WriteFile(card / "slow.csv", RandomBytes(3000, 11));
+    SimProcess sim({.card = card.string(), .args = {"--pace"}});
+    ASSERT_TRUE(sim.Running()) << sim.Error();
+    const ProgramResult r = Synch(sim.TerminalPath());
+    EXPECT_EQ(r.status, 0) << r.output;
+    const std::size_t from = r.output.find("slow.csv ");
+    ASSERT_NE(from, std::string::npos) << r.output;
+    std::string line = r.output.substr(from, r.output.find('\n', from) - from);
+    std::erase(line, '\b');
+    std::istringstream words(line.substr(std::string("slow.csv ").size()));
+    std::vector<int> shown;
+    for (std::string word; words >> word;) shown.push_back(std::stoi(word));
+    ASSERT_FALSE(shown.empty()) << line;
+    EXPECT_EQ(shown.front(), 0) << line;
+    EXPECT_EQ(shown.back(), 100) << line;
+    EXPECT_TRUE(std::adjacent_find(shown.begin(), shown.end(), std::greater_equal<>()) == shown.end())
+        << "each percentage once, rising: " << line;
 }
 
 TEST_F(SynchTest, DeviceThatNeverAnswersIsNoSuccess) {

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <optional>
 
 #include "app/command_line/archive_action_support.h"
@@ -24,6 +25,14 @@ std::optional<SignatureKey> KeyOfText(const std::string& text) {
     const std::size_t length = Utf8Length(text);
     if (length > kTextKeyCharacters && length != kHexKeyCharacters) return std::nullopt;
     return SignatureKeyFromText(text);
+}
+
+// A key file is the 16 key bytes and nothing else. Read as the key field reads it, a shorter file
+// would be padded with zeros and a text file holding the 32 digits taken as raw bytes: every file
+// would then "not match", which reads as tampering.
+bool HoldsOneKey(const std::string& keyFile) {
+    std::error_code error;
+    return std::filesystem::file_size(keyFile, error) == std::tuple_size_v<SignatureKey> && !error;
 }
 
 // The status of the whole check: a signature that fails outweighs a file that could not be read.
@@ -71,6 +80,10 @@ int RunCheckSignAction(const SCommandLineOptions& options, CConsole& console) {
     if (!inputs) return status;
     if (keyFile && !(key = ReadSignatureKeyFile(*keyFile))) {
         console.Line(FileMessage(SArchiveTextKey{"IDS_FILE_OPEN_ERROR", 274}, *keyFile));
+        return ToExitStatus(EExitCode::LocalFileError);
+    }
+    if (keyFile && !HoldsOneKey(*keyFile)) {
+        console.Line(FormatText(LocalText("IDS_CONSOLE_KEY_FILE_SIZE", 3121), *keyFile));
         return ToExitStatus(EExitCode::LocalFileError);
     }
 

@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "program_run.h"
+#include "test_files.h"
 #include "settings/builtin_texts.h"
 #include "settings/text_format.h"
 #include "tests/archive/archive_test_support.h"
@@ -123,6 +124,9 @@ TEST_F(ArchiveActionsTest, CheckSignFailures) {
         {{"--key", kSampleKey}, 1, Builtin(3017) + "\n"},
         {{"--key", kSampleKey, (home_ / "empty").string()}, 1, Builtin(3017) + "\n"},
         {{"--key-file", Work("none.key"), good}, 4, Work("none.key") + ": " + Builtin(274) + "\n"},
+        // Not the 16 key bytes: a short file, and the 32 digits saved as text with a line end.
+        {{"--key-file", Work("short.key"), good}, 4, FormatText(Builtin(3121), Work("short.key")) + "\n"},
+        {{"--key-file", Work("text.key"), good}, 4, FormatText(Builtin(3121), Work("text.key")) + "\n"},
         {{"--key", kSampleKey, good, missing}, 4, good + ": " + Builtin(296) + "\n" + missing + ": " + Builtin(297) + "\n"},
         {{"--key", kSampleKey, missing, Work("2026-11-04.csv")}, 7,
          missing + ": " + Builtin(297) + "\n" + Work("2026-11-04.csv") + ": " + Builtin(294) + "\n"},
@@ -130,6 +134,8 @@ TEST_F(ArchiveActionsTest, CheckSignFailures) {
         {{"--key", "пароль", good}, 7, good + ": " + Builtin(295) + "\n"},
     };
     fs::create_directories(home_ / "empty");
+    test::WriteFile(Work("short.key"), "abc");
+    test::WriteFile(Work("text.key"), kSampleKey + "\n");
     for (const Case& c : cases) {
         std::vector<std::string> args = {"-a", "check-sign"};
         args.insert(args.end(), c.args.begin(), c.args.end());

@@ -28,10 +28,11 @@ public:
     // The entries of a card folder given with its mask ("\\*.*", "\\A\\B\\*.*"), in the device's
     // order; ".." entries stay, "." entries are dropped. Empty or partial when the device fails.
     // Names that must not become part of a local path are left out and added to rejectedNames.
-    // complete tells whether the listing ended as a device ends it, not by a failed exchange.
+    // cutBy is 0 when the listing ended as a device ends it, otherwise the bus error of the
+    // exchange that failed (a code of link/bus_error.h).
     virtual std::vector<SFileInfo> ListFolder(const std::string& maskedPath, CEvent& stop,
                                               std::vector<std::string>& rejectedNames,
-                                              bool& complete) = 0;
+                                              std::uint32_t& cutBy) = 0;
 
     // Appends the card file from offset to the open local descriptor, which stands at offset.
     // holdSession keeps the device to this read for the whole file; without it other requests

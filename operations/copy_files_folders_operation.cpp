@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <optional>
 
+#include "link/bus_error.h"
 #include "operations/local_target_file.h"
 #include "platform/paths.h"
+#include "settings/localization.h"
 
 namespace trv {
 namespace {
@@ -69,13 +71,16 @@ void CCopyFilesFoldersOperation::ReportUnsafeName(const std::string& cardPath, c
 std::vector<CFileFolderInfo> CCopyFilesFoldersOperation::ListCardFolder(const std::string& cardFolder) {
     std::vector<CFileFolderInfo> list;
     std::vector<std::string> rejected;
-    bool complete = true;
+    std::uint32_t cutBy = 0;
     const std::vector<SFileInfo> entries =
-        card_.ListFolder(JoinCard(cardFolder, "*.*"), StopEvent(), rejected, complete);
-    if (!complete && !IsStopped()) {
-        // What was not listed is not copied: the run must not end as if it had been.
+        card_.ListFolder(JoinCard(cardFolder, "*.*"), StopEvent(), rejected, cutBy);
+    if (cutBy != 0 && !IsStopped()) {
+        // What was not listed is not copied: the run must not end as if it had been. The cause
+        // tells a wrong speed or address (no answer) from a card fault.
         ++summary_.cutListings;
-        Report("'" + cardFolder + "': the device did not list the folder completely\n");
+        const STextRef cause = BusErrorText(cutBy);
+        Report("'" + cardFolder + "': the device did not list the folder completely: " +
+               GetLocalization()->GetText(cause.key, static_cast<std::uint16_t>(cause.id)) + "\n");
     }
     for (const std::string& name : rejected)
         ReportUnsafeName(JoinCard(cardFolder, name), "the name cannot be used on this computer");

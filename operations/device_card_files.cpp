@@ -6,13 +6,14 @@ namespace trv {
 
 std::vector<SFileInfo> CDeviceCardFiles::ListFolder(const std::string& maskedPath, CEvent& stop,
                                                     std::vector<std::string>& rejectedNames,
-                                                    bool& complete) {
+                                                    std::uint32_t& cutBy) {
     std::vector<SFileInfo> entries =
         session_.GetDirectoryListing(slave_, maskedPath, false, &stop, &rejectedNames);
     // A device ends a listing with "no more files" ("no files" for an empty card), or by
     // repeating its last entry; any other error cut the listing short.
     const BusError end = session_.LastBusError();
-    complete = end == BusError::NoMoreFiles || end == BusError::NoFiles || end == BusError::None;
+    const bool complete = end == BusError::NoMoreFiles || end == BusError::NoFiles || end == BusError::None;
+    cutBy = complete ? 0 : ToCode(end);
     return entries;
 }
 

@@ -16,7 +16,7 @@ public:
 
     std::vector<SFileInfo> ListFolder(const std::string& maskedPath, CEvent& stop,
                                       std::vector<std::string>& rejectedNames,
-                                      bool& complete) override;
+                                      std::uint32_t& cutBy) override;
     SCardReadOutcome ReadFileInto(const std::string& cardPath, std::uint64_t offset,
                                   const SFileInfo& entry, int localFd, bool holdSession,
                                   const std::function<void(std::uint64_t)>& onChunk,

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <utility>
 
+#include "link/bus_error.h"
+#include "settings/builtin_texts.h"
 #include "fake_card.h"
 
 namespace trv {
@@ -212,7 +214,11 @@ TEST_F(CardCopyTest, ListingCutShortIsNeverAFullSuccess) {
     const SCopySummary cut = Sync();
     EXPECT_EQ(cut.cutListings, 1u);
     EXPECT_FALSE(cut.AllComplete()) << "files that were never listed were never copied";
-    EXPECT_NE(console_.text_.find("'\\A\\': the device did not list the folder completely"), std::string::npos);
+    // The cause is named, so that a wrong speed or address (no answer) shows as such.
+    EXPECT_NE(console_.text_.find("'\\A\\': the device did not list the folder completely: " +
+                                  std::string(GetBuiltinText(static_cast<std::uint16_t>(BusErrorText(BusError::Timeout).id)))),
+              std::string::npos)
+        << console_.text_;
     card_.cutListingOf = "-";
     EXPECT_TRUE(Sync().AllComplete());
     EXPECT_EQ(Local("A/two.csv"), "2");

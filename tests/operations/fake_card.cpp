@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "link/bus_error.h"
+
 namespace trv::test {
 namespace {
 
@@ -43,7 +45,7 @@ void CFakeCard::PutRawEntry(const std::string& folder, const std::string& name, 
 }
 
 std::vector<SFileInfo> CFakeCard::ListFolder(const std::string& maskedPath, CEvent&,
-                                             std::vector<std::string>&, bool& complete) {
+                                             std::vector<std::string>&, std::uint32_t& cutBy) {
     std::string folder = maskedPath.substr(0, maskedPath.size() - 3);  // drop "*.*"
     if (!folder.empty() && folder.back() == '\\') folder.pop_back();
     std::vector<SFileInfo> list;
@@ -63,8 +65,9 @@ std::vector<SFileInfo> CFakeCard::ListFolder(const std::string& maskedPath, CEve
         info.size = node.isFolder ? 0 : static_cast<std::uint32_t>(node.content.size());
         list.push_back(info);
     }
-    complete = folder != cutListingOf;
-    if (!complete && list.size() > 1) list.resize(1);
+    // A cut listing ends as one whose device stopped answering.
+    cutBy = folder == cutListingOf ? ToCode(BusError::Timeout) : 0;
+    if (cutBy != 0 && list.size() > 1) list.resize(1);
     return list;
 }
 

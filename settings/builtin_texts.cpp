@@ -7,7 +7,7 @@ namespace trv {
 namespace {
 
 // Generated from the program's string table; keep sorted by key (the build checks it).
-constexpr std::array<SBuiltinText, 412> kTexts{{
+constexpr std::array<SBuiltinText, 413> kTexts{{
     {"IDS_0_20_mA", 211, "0…20 мА"},
     {"IDS_0_5_mA", 212, "0…5 мА"},
     {"IDS_11_BIT", 202, "11 бит"},
@@ -132,6 +132,7 @@ constexpr std::array<SBuiltinText, 412> kTexts{{
     {"IDS_CONSOLE_FAILURE_RANGE", 3012, "Диапазон аварии: нижняя:верхняя граница"},
     {"IDS_CONSOLE_FILE_VALUE_ERROR", 3144, "%s: недопустимое значение %s = %s"},
     {"IDS_CONSOLE_FOLDER_NOT_EMPTY", 3135, "Папка \"%s\" не пуста; чтобы удалить ее со всем содержимым, укажите --recursive"},
+    {"IDS_CONSOLE_FOLDER_NO_CSV", 3153, "В папке \"%s\" нет файлов .csv (вложенные папки не просматриваются)"},
     {"IDS_CONSOLE_INCORRECT_FILTER", 668, "Неверный тип фильтра файлов"},
     {"IDS_CONSOLE_INPUT", 3101, "Файл конфигурации для записи в прибор (write-config)"},
     {"IDS_CONSOLE_JSON", 3107, "Результат в виде одного документа JSON"},

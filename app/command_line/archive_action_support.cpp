@@ -89,8 +89,10 @@ SArchiveInputs CollectArchiveInputs(const std::vector<std::string>& operands) {
         std::error_code ec;
         if (!fs::is_directory(operand, ec)) {
             inputs.files.push_back(operand);
-        } else if (!ListCsvFiles(operand, inputs.files)) {
+        } else if (const std::size_t before = inputs.files.size(); !ListCsvFiles(operand, inputs.files)) {
             inputs.unreadableFolders.push_back(operand);
+        } else if (inputs.files.size() == before) {
+            inputs.foldersWithoutFiles.push_back(operand);
         }
     }
     return inputs;
@@ -104,7 +106,9 @@ std::optional<SArchiveInputs> ActionInputs(const std::vector<std::string>& opera
     }
     if (!inputs.files.empty()) return inputs;
     if (inputs.unreadableFolders.empty()) {
-        say(LocalText("IDS_CONSOLE_NO_FILES", 3017));
+        for (const std::string& folder : inputs.foldersWithoutFiles)
+            say(FormatText(LocalText("IDS_CONSOLE_FOLDER_NO_CSV", 3153), folder));
+        if (inputs.foldersWithoutFiles.empty()) say(LocalText("IDS_CONSOLE_NO_FILES", 3017));
         status = ToExitStatus(EExitCode::UsageError);
     } else {
         status = ToExitStatus(EExitCode::LocalFileError);

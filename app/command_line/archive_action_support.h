@@ -17,6 +17,7 @@ namespace trv {
 struct SArchiveInputs {
     std::vector<std::string> files;
     std::vector<std::string> unreadableFolders;  // folders named that could not be listed
+    std::vector<std::string> foldersWithoutFiles;  // folders named that hold no ".csv" file
 };
 
 // The files of the operands, in their order. A folder stands for its ".csv" files (any letter
@@ -26,7 +27,8 @@ SArchiveInputs CollectArchiveInputs(const std::vector<std::string>& operands);
 
 // The inputs of an action, each folder that could not be listed named through say. None when
 // there is no file at all, and then status tells why: 4 when a folder could not be listed, 1
-// (after the message) when the operands name no file.
+// (after the message) when the operands name no file; folders without ".csv" files are then
+// named, since a folder that holds the archives one level down is the likely mistake.
 std::optional<SArchiveInputs> ActionInputs(const std::vector<std::string>& operands,
                                            const std::function<void(const std::string&)>& say, int& status);
 

@@ -122,7 +122,8 @@ TEST_F(ArchiveActionsTest, CheckSignFailures) {
         {{"--key", kSampleKey + "0", good}, 1, Builtin(3016) + "\n"},
         {{"--key", kSampleKey.substr(0, 31) + "G", good}, 1, Builtin(3016) + "\n"},
         {{"--key", kSampleKey}, 1, Builtin(3017) + "\n"},
-        {{"--key", kSampleKey, (home_ / "empty").string()}, 1, Builtin(3017) + "\n"},
+        // A folder that holds its archives one level down is named, with the reason.
+        {{"--key", kSampleKey, (home_ / "empty").string()}, 1, FormatText(Builtin(3153), (home_ / "empty").string()) + "\n"},
         {{"--key-file", Work("none.key"), good}, 4, Work("none.key") + ": " + Builtin(274) + "\n"},
         // Not the 16 key bytes: a short file, and the 32 digits saved as text with a line end.
         {{"--key-file", Work("short.key"), good}, 4, FormatText(Builtin(3121), Work("short.key")) + "\n"},

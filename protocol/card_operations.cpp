@@ -44,6 +44,17 @@ bool ReadChunk(CBusOperation& op, std::uint8_t slave, const std::optional<SCardR
     return true;
 }
 
+// Asks for an entry up to asks times until the answer is one the listing takes; false when an ask
+// fails or every answer repeats the entry before.
+template <class Ask>
+bool AskUntilNewEntry(unsigned asks, CCardListing& listing, const SFileInfo& entry, Ask&& ask) {
+    for (unsigned n = 0; n < asks; ++n) {
+        if (!ask()) return false;
+        if (listing.Offer(entry)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool CModBusHelper::GetDirectoryInfo(std::uint8_t slave, std::string_view maskedPath,
@@ -84,11 +95,12 @@ std::vector<SFileInfo> CModBusHelper::GetDirectoryListing(std::uint8_t slave,
             if (!GetDirectoryItemInfo(slave, number, entry, extendEach, cancel)) break;
             if (listing.Offer(entry)) continue;
             // The entry repeats the one before. A device ends some listings that way, but a late
-            // answer to the previous request, taken for this one, looks the same: asking once
-            // more tells them apart.
-            if (!GetDirectoryItemInfo(slave, number, entry, extendEach, cancel) ||
-                !listing.Offer(entry))
-                break;
+            // answer to an earlier request, taken for this one, looks the same. Every attempt of
+            // the exchange before that timed out may still be answered, so the entry is asked for
+            // as many more times as an exchange makes attempts: each ask takes one such answer
+            // away, and only a device that really ends here repeats the entry every time.
+            const auto askAgain = [&] { return GetDirectoryItemInfo(slave, number, entry, extendEach, cancel); };
+            if (!AskUntilNewEntry(master_->RetryCount() + 1, listing, entry, askAgain)) break;
         }
     }
     if (rejectedNames != nullptr)

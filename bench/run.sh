@@ -12,7 +12,7 @@ build=$top/build-bench
 doc=$top/docs/benchmarks.md
 
 kib_9600=48 kib_57600=384 kib_115200=4096 resync_files=500 cancel_rounds=10 idle_seconds=3
-archive_mb=200 archive_rounds=3 single_mb=16 extremes_mb=128
+archive_mb=200 archive_rounds=3 single_mb=16 extremes_mb=1024
 if [ "${1:-}" = "--quick" ]; then
   kib_9600=8 kib_57600=48 kib_115200=256 cancel_rounds=3 archive_mb=16 archive_rounds=1 single_mb=4
   extremes_mb=32

@@ -441,6 +441,42 @@ TEST_F(DeviceActionsTest, RemoveRefusesFoldersWithContentsUnlessRecursive) {
     EXPECT_EQ(Run(sim.TerminalPath(), "rm", {"/"}).status, 1);
 }
 
+// ---- archives the device signs ----
+
+// The whole path a signed archive takes in the field: the key written by the tool, lines signed
+// by the device (its signatures are on), the file copied from the card and checked on the PC.
+TEST_F(DeviceActionsTest, ArchiveSignedByTheDeviceMatchesItsKeyUntilAByteChanges) {
+    SimProcess sim({.card = card_.string(), .args = {"--archive-every", "1", "--clock", "2026-11-05 10:00:00"}});
+    ASSERT_TRUE(sim.Running()) << sim.Error();
+    const std::string key = "0F1E2D3C4B5A69788796A5B4C3D2E1F0";
+    ASSERT_EQ(Run(sim.TerminalPath(), "write-key", {"--key", key}).status, 0);
+    // Only the last block counts: two more lines are signed with the new key.
+    ASSERT_TRUE(sim.WaitForLog("archive ", Count(sim.LogLines(), "archive ") + 2));
+
+    const fs::path local = home_ / "local";
+    const ProgramResult get = Run(sim.TerminalPath(), "get", {"/ARCH/2026-11-05.csv", "-o", local.string()});
+    ASSERT_EQ(get.status, 0) << get.errors;
+    const std::string file = (local / "2026-11-05.csv").string();
+    const std::string bytes = ReadAll(file);
+    ASSERT_EQ(bytes.compare(bytes.size() - 37, 2, ";#"), 0) << "the last line is signed";
+
+    const auto check = [&](const std::string& withKey) {
+        return test::RunProgram({{"-a", "check-sign", "-l", "Russian", "--key", withKey, file},
+                                 (home_ / "config").string(), "", 0});
+    };
+    const ProgramResult matched = check(key);
+    EXPECT_EQ(matched.status, 0) << matched.errors;
+    EXPECT_EQ(matched.output, file + ": " + Builtin(296) + "\n");
+    EXPECT_EQ(check("0F1E2D3C4B5A69788796A5B4C3D2E1F1").status, 7) << "another key";
+
+    std::string changed = bytes;
+    changed[bytes.find('\n') + 4] ^= 0x01;  // a digit of the first data line's time
+    WriteFile(file, changed);
+    const ProgramResult notMatched = check(key);
+    EXPECT_EQ(notMatched.status, 7);
+    EXPECT_EQ(notMatched.output, file + ": " + Builtin(295) + "\n");
+}
+
 // ---- failures ----
 
 TEST_F(DeviceActionsTest, FailuresGiveTheirExitCodesInTextAndJson) {

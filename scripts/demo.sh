@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets everything up and shows the tool against the simulated device: a card with nested folders,
 # a few days of archives and a .zip is synchronized into a fresh folder; then one file grows and
-# one appears on the card, and a second run moves only the new bytes.
+# one appears on the card, and a second run moves only the new bytes. Then a device that writes
+# signed archive lines gets a new key from the tool, and the archive copied from its card is
+# checked, located when changed, stripped of its signatures and evaluated.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -31,12 +33,22 @@ day_file "$card/ARCHIVE/2026-10/2026-10-31.csv" 2026-10-31 1440
 (cd "$card/ARCHIVE" && head -c 40000 /dev/urandom > 2026-09.zip)
 day_file "$card/2026-11-04.csv" 2026-11-04 600
 
+# start_sim CARD [OPTIONS...]: starts the simulated device at 115200 bit/s and sets $terminal.
+start_sim() {
+  local folder=$1; shift
+  coproc SIM { exec build/release/sim/trv340-sim --card "$folder" --speed 115200 "$@" 2>&1; }
+  sim_pid=$SIM_PID
+  read -r terminal <&"${SIM[0]}"
+  terminal=${terminal##* }
+  echo "   device terminal: $terminal"
+}
+stop_sim() {
+  kill "$sim_pid" && wait "$sim_pid" 2>/dev/null || true
+  sim_pid=
+}
+
 echo "== starting the simulated device (115200 bit/s, line pacing on)"
-coproc SIM { exec build/release/sim/trv340-sim --card "$card" --speed 115200 --pace 2>&1; }
-sim_pid=$SIM_PID
-read -r terminal <&"${SIM[0]}"
-terminal=${terminal##* }
-echo "   device terminal: $terminal"
+start_sim "$card" --pace
 
 export XDG_CONFIG_HOME="$work/config"   # the demo leaves the user's own settings alone
 sync_run() {
@@ -59,3 +71,37 @@ else
   echo "== the local copy differs from the card" >&2
   exit 1
 fi
+stop_sim
+
+# show COMMAND...: prints a trv340 command line, runs it and prints its exit status.
+show() {
+  echo
+  echo "\$ trv340 $*"
+  build/release/app/trv340 "$@" && status=0 || status=$?
+  echo "(exit status $status)"
+}
+
+echo
+echo "== a device that signs its archive lines (one line a second)"
+mkdir -p "$work/logger"
+start_sim "$work/logger" --archive-every 1 --clock "2026-11-05 10:00:00"
+link=(-p "$terminal" -b 115200 -A 16)
+key=0F1E2D3C4B5A69788796A5B4C3D2E1F0
+show -a write-key "${link[@]}" --key "$key"
+sleep 4  # lines signed with the new key
+show -a get "${link[@]}" /ARCH -o "$work/signed"
+stop_sim
+day="$work/signed/ARCH/2026-11-05.csv"
+show -a check-sign --key "$key" "$work/signed/ARCH"
+show -a extremes -c 1-3 "$day"
+show -a range -c 1,2 --warning 0:50 --failure 50:1000 "$day"
+show -a remove-sign -o "$work/plain" "$day"
+# line_end FILE: the last 50 characters of the file's last line (the files are in code page 1251).
+line_end() { tail -n 1 "$1" | tr -d '\r\n' | iconv -f CP1251 -t UTF-8 | tail -c 50; }
+echo "   the last line ended in ...$(line_end "$day")"
+echo "   now it ends in         ...$(line_end "$work/plain/2026-11-05.csv")"
+
+echo
+echo "== one digit of the third line changed on the PC"
+sed -i '3s/^1/2/' "$day"
+show -a check-sign --key "$key" --locate "$day"

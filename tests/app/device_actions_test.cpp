@@ -458,6 +458,7 @@ TEST_F(DeviceActionsTest, ArchiveSignedByTheDeviceMatchesItsKeyUntilAByteChanges
     ASSERT_EQ(get.status, 0) << get.errors;
     const std::string file = (local / "2026-11-05.csv").string();
     const std::string bytes = ReadAll(file);
+    ASSERT_GT(bytes.size(), 37u);
     ASSERT_EQ(bytes.compare(bytes.size() - 37, 2, ";#"), 0) << "the last line is signed";
 
     const auto check = [&](const std::string& withKey) {

@@ -51,12 +51,14 @@ echo "== starting the simulated device (115200 bit/s, line pacing on)"
 start_sim "$card" --pace
 
 export XDG_CONFIG_HOME="$work/config"   # the demo leaves the user's own settings alone
-sync_run() {
+# show ARGUMENTS...: prints a trv340 command line, runs it and prints its exit status.
+show() {
   echo
-  echo "\$ trv340 -a synch -p $terminal -b 115200 -A 16 -f $work/copy"
-  build/release/app/trv340 -a synch -p "$terminal" -b 115200 -A 16 -f "$work/copy"
-  echo "(exit status $?)"
+  echo "\$ trv340 $*"
+  build/release/app/trv340 "$@" && status=0 || status=$?
+  echo "(exit status $status)"
 }
+sync_run() { show -a synch -p "$terminal" -b 115200 -A 16 -f "$work/copy"; }
 
 sync_run
 echo "== the device writes on: one file grows, one appears"
@@ -73,22 +75,17 @@ else
 fi
 stop_sim
 
-# show COMMAND...: prints a trv340 command line, runs it and prints its exit status.
-show() {
-  echo
-  echo "\$ trv340 $*"
-  build/release/app/trv340 "$@" && status=0 || status=$?
-  echo "(exit status $status)"
-}
-
 echo
 echo "== a device that signs its archive lines (one line a second)"
 mkdir -p "$work/logger"
-start_sim "$work/logger" --archive-every 1 --clock "2026-11-05 10:00:00"
+start_sim "$work/logger" --archive-every 1 --clock "2026-11-05 10:00:00" --log "$work/logger.log"
 link=(-p "$terminal" -b 115200 -A 16)
 key=0F1E2D3C4B5A69788796A5B4C3D2E1F0
 show -a write-key "${link[@]}" --key "$key"
-sleep 4  # lines signed with the new key
+# Waits for two more lines, signed with the new key, as the device's log reports them.
+written=$(grep -c "archive " "$work/logger.log" || true)
+grep -m $((written + 2)) "archive " < <(timeout 15 tail -n +1 -f "$work/logger.log") >/dev/null ||
+  { echo "== the device wrote no archive lines" >&2; exit 1; }
 show -a get "${link[@]}" /ARCH -o "$work/signed"
 stop_sim
 day="$work/signed/ARCH/2026-11-05.csv"

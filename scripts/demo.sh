@@ -83,9 +83,9 @@ link=(-p "$terminal" -b 115200 -A 16)
 key=0F1E2D3C4B5A69788796A5B4C3D2E1F0
 show -a write-key "${link[@]}" --key "$key"
 # Waits for two more lines, signed with the new key, as the device's log reports them.
-written=$(grep -c "archive " "$work/logger.log" || true)
-grep -m $((written + 2)) "archive " < <(timeout 15 tail -n +1 -f "$work/logger.log") >/dev/null ||
-  { echo "== the device wrote no archive lines" >&2; exit 1; }
+wanted=$(( $(grep -c "archive " "$work/logger.log" || true) + 2 ))
+seen=$(grep -m "$wanted" -c "archive " < <(timeout 15 tail -n +1 -f "$work/logger.log") || true)
+[ "$seen" -eq "$wanted" ] || { echo "== the device wrote no archive lines" >&2; exit 1; }
 show -a get "${link[@]}" /ARCH -o "$work/signed"
 stop_sim
 day="$work/signed/ARCH/2026-11-05.csv"

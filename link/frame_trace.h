@@ -13,7 +13,7 @@ namespace trv {
 
 bool FrameTraceEnabled();
 
-// Logs the bytes with a tag ("tx", "rx", "stray", "at>", "at<") when tracing is on.
+// Logs the bytes with a tag ("tx", "rx", "stray", "late", "at>", "at<") when tracing is on.
 void TraceFrame(std::string_view tag, std::span<const std::uint8_t> bytes);
 
 // Logs a free note when tracing is on.

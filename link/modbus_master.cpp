@@ -125,10 +125,12 @@ std::span<const std::uint8_t> CModBusMaster::AnswerData(std::size_t offset,
 bool CModBusMaster::Exchange(const SExchange& exchange) {
     if (port_->Aborted()) port_->SettleAfterAbort();
     BusError error = BusError::None;
+    unsigned unanswered = 0;  // attempts that drew no answer in time
     for (unsigned attempt = 0;; ++attempt) {
         bool exceptionAnswer = false;
         error = Attempt(exchange, exceptionAnswer);
         if (error == BusError::None) break;
+        if (error == BusError::Timeout) ++unanswered;
         if (error != BusError::Cancelled && !exceptionAnswer)
             failed_.fetch_add(1, std::memory_order_relaxed);
         TraceNote("attempt " + std::to_string(attempt + 1) + " failed with bus error " +
@@ -142,9 +144,31 @@ bool CModBusMaster::Exchange(const SExchange& exchange) {
         if (busyWait_ && IsBusy(error)) port_->Pause(std::chrono::milliseconds(busyWaitMs_));
         if (attempt >= retryCount_) break;
     }
+    // A device that drew no answer at the end may be gone: no wait for what it might still say.
+    const bool answeredAtLast = error != BusError::Timeout && error != BusError::Cancelled &&
+                                error != BusError::PortNotOpened;
+    if (unanswered != 0 && answeredAtLast) DiscardLateAnswers(unanswered);
     lastFailed_ = error != BusError::None;
     lastError_ = error;
     return error == BusError::None;
+}
+
+// A device that answered late answers every request it got, in order: the answers to the attempts
+// that timed out follow the one just accepted. Taken for the answer to the next request, they would
+// pass wherever nothing in the answer names the request (a directory entry, or an exception code,
+// which carries no sub-function: a late "no more files" read as "no files" empties a folder). The
+// purge before the next request cannot be trusted to catch them, as they may still be on their way;
+// so the line is read until it stays quiet for the time a whole answer may take, or until as
+// many answers as there were unanswered attempts could have come (a line that never goes quiet
+// must not hold the exchange for ever).
+void CModBusMaster::DiscardLateAnswers(unsigned answers) {
+    std::array<std::uint8_t, kMaxAnswer> late{};
+    for (std::size_t discarded = 0; discarded < answers * late.size();) {
+        const int r = port_->Read(late);
+        if (r <= 0) return;  // quiet, or cancelled or lost: the next exchange deals with that
+        discarded += static_cast<std::size_t>(r);
+        TraceFrame("late", std::span(late).first(static_cast<std::size_t>(r)));
+    }
 }
 
 BusError CModBusMaster::Attempt(const SExchange& exchange, bool& exceptionAnswer) {

@@ -4,9 +4,11 @@
 // Builds a request, sends it through the port, receives the answer in at most three reads (the
 // first 5 bytes, the rest the answer announces, and one byte more when a single stray byte
 // preceded the answer), checks it, turns every kind of failure into one bus error code and
-// repeats the attempt up to RetryCount() more times. Functions: 0x03 read holding registers,
-// 0x10 write multiple registers, 0x11 report slave ID, and the device's memory-card function
-// 0x47 whose sub-functions the card protocol describes with SCardAnswerRules.
+// repeats the attempt up to RetryCount() more times. When an answer came only after attempts had
+// timed out, the answers to those attempts are read away before the exchange ends. Functions:
+// 0x03 read holding registers, 0x10 write multiple registers, 0x11 report slave ID, and the
+// device's memory-card function 0x47 whose sub-functions the card protocol describes with
+// SCardAnswerRules.
 //
 // No lock of its own: the device session lets one thread at a time run an exchange. The
 // statistics may be read from any thread.
@@ -104,6 +106,7 @@ private:
 
     bool Exchange(const SExchange& exchange);
     BusError Attempt(const SExchange& exchange, bool& exceptionAnswer);
+    void DiscardLateAnswers(unsigned answers);
     BusError Receive(const SExchange& exchange);
     BusError Check(const SExchange& exchange, bool& exceptionAnswer);
     BusError ReadFailure(int result) const;

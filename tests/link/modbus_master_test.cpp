@@ -426,6 +426,44 @@ TEST_F(MasterOnPty, TheExchangeAfterAnAbortWaitsForALateAnswer) {
     EXPECT_GE(peer.RequestTimes().at(1) - start, 550ms);
 }
 
+// A device that answers late still answers every attempt, in order: the answers to the attempts
+// that timed out trail the accepted one and must not be taken for the answer to the next request.
+// Nothing in an exception answer or a register block names the request it belongs to.
+struct SLateCase {
+    const char* what;
+    Bytes first, firstAnswer;
+    BusError firstError;
+    Bytes second, secondAnswer;
+};
+
+const SLateCase kLateCases[] = {
+    {"a late \"no more files\" does not empty the next folder", Hex("10 47 02 02 00 02 97 3d 00"),
+     Hex("10 c7 06 a2 37"), BusError::NoMoreFiles, Hex("10 47 01 05 5c 2a 2e 2a 00 35 0f"),
+     Hex("10 47 01 12 00 03 10 00 00 00 00 0a 2d 0d 02 0b 1a 41 52 43 48 00 34 7b")},
+    {"a late register is not read for another of its size", kReadOneRegister, kOneRegisterAnswer,
+     BusError::None, Hex("10 03 00 01 00 01 d6 8b 00"), WithCrc({0x10, 0x03, 0x02, 0x00, 0x07})},
+};
+
+TEST_F(MasterOnPty, AnswersTrailingALateOneAreNotTakenForTheNextRequest) {
+    master.SetRetryCount(1);
+    ASSERT_TRUE(port.SetTimeouts(Timeouts(100, 1, 300)));
+    for (const SLateCase& c : kLateCases) {
+        SCOPED_TRACE(c.what);
+        CScriptedPeer peer(pty, {{c.first.size(), {}},
+                                 {c.first.size(), c.firstAnswer},
+                                 {0, c.firstAnswer, false, nullptr, 100ms},
+                                 {c.second.size(), c.secondAnswer}});
+        Call(c.first);
+        EXPECT_EQ(master.LastError(), c.firstError);
+        const auto second = Call(c.second);
+        ASSERT_TRUE(peer.WaitDone());
+        EXPECT_EQ(test::ToHex(peer.Requests().back()), test::ToHex(c.second));
+        ASSERT_TRUE(second) << "bus error " << ToCode(master.LastError());
+        const std::size_t head = c.second[1] == 0x47 ? 4 : 3;
+        EXPECT_EQ(*second, Bytes(c.secondAnswer.begin() + head, c.secondAnswer.end() - 2));
+    }
+}
+
 TEST_F(MasterOnPty, AClosedPortEndsAt35WithoutRetry) {
     master.SetRetryCount(2);
     port.Close();

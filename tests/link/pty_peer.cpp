@@ -153,6 +153,10 @@ void CScriptedPeer::Run() {
             const CEvent* events[] = {step.gate, &stop_};
             if (WaitForAnyEvent(events, std::chrono::milliseconds(-1)) != 0) break;
         }
+        if (step.delay.count() > 0) {
+            const CEvent* events[] = {&stop_};
+            if (WaitForAnyEvent(events, step.delay) == 0) break;
+        }
         if (step.hangUp) {
             pair_.HangUp();
             break;

@@ -57,12 +57,14 @@ private:
     std::string slavePath_;
 };
 
-// One exchange of a scripted peer: take the request (requestLength bytes), then answer.
+// One exchange of a scripted peer: take the request (requestLength bytes), then answer. A step
+// that takes no request sends a further answer to the one before (a device answering late).
 struct SPeerStep {
     std::size_t requestLength = 0;
     Bytes reply;           // empty: stay silent
     bool hangUp = false;   // pull the device instead of answering
     const CEvent* gate = nullptr;  // when set: answer only once this event is set
+    std::chrono::milliseconds delay{0};  // then wait this long before answering
 };
 
 // A thread that plays the steps in order on the pair's far end and records every request with

@@ -124,8 +124,26 @@ std::span<const std::uint8_t> CModBusMaster::AnswerData(std::size_t offset,
 
 bool CModBusMaster::Exchange(const SExchange& exchange) {
     if (port_->Aborted()) port_->SettleAfterAbort();
+    unsigned unanswered = 0;
+    BusError error = Attempts(exchange, retryCount_ + 1, unanswered);
+    // A device that drew no answer at the end may be gone: no wait for what it might still say.
+    const bool answeredAtLast = error != BusError::Timeout && error != BusError::Cancelled &&
+                                error != BusError::PortNotOpened;
+    if (unanswered != 0 && answeredAtLast) {
+        DiscardLateAnswers();
+        // The answer taken may itself have been a late one to the exchange before, which had late
+        // answers of its own still to come. On the quiet line a request that changes nothing on
+        // the device is asked once more, and that answer counts.
+        if (IsRepeatable(exchange)) error = Attempts(exchange, 1, unanswered);
+    }
+    lastFailed_ = error != BusError::None;
+    lastError_ = error;
+    return error == BusError::None;
+}
+
+// Up to count attempts; unanswered grows by those that drew no answer in time.
+BusError CModBusMaster::Attempts(const SExchange& exchange, unsigned count, unsigned& unanswered) {
     BusError error = BusError::None;
-    unsigned unanswered = 0;  // attempts that drew no answer in time
     for (unsigned attempt = 0;; ++attempt) {
         bool exceptionAnswer = false;
         error = Attempt(exchange, exceptionAnswer);
@@ -142,15 +160,14 @@ bool CModBusMaster::Exchange(const SExchange& exchange) {
         // Also after the last attempt: the card operations repeat a whole exchange at once while
         // the device stays busy, and must not ask it again before the wait it needs.
         if (busyWait_ && IsBusy(error)) port_->Pause(std::chrono::milliseconds(busyWaitMs_));
-        if (attempt >= retryCount_) break;
+        if (attempt + 1 >= count) break;
     }
-    // A device that drew no answer at the end may be gone: no wait for what it might still say.
-    const bool answeredAtLast = error != BusError::Timeout && error != BusError::Cancelled &&
-                                error != BusError::PortNotOpened;
-    if (unanswered != 0 && answeredAtLast) DiscardLateAnswers(unanswered);
-    lastFailed_ = error != BusError::None;
-    lastError_ = error;
-    return error == BusError::None;
+    return error;
+}
+
+bool CModBusMaster::IsRepeatable(const SExchange& exchange) {
+    if (exchange.function == kWriteMultipleRegisters) return false;
+    return exchange.card == nullptr || exchange.card->repeatable;
 }
 
 // A device that answered late answers every request it got, in order: the answers to the attempts
@@ -158,12 +175,13 @@ bool CModBusMaster::Exchange(const SExchange& exchange) {
 // pass wherever nothing in the answer names the request (a directory entry, or an exception code,
 // which carries no sub-function: a late "no more files" read as "no files" empties a folder). The
 // purge before the next request cannot be trusted to catch them, as they may still be on their way;
-// so the line is read until it stays quiet for the time a whole answer may take, or until as
-// many answers as there were unanswered attempts could have come (a line that never goes quiet
-// must not hold the exchange for ever).
-void CModBusMaster::DiscardLateAnswers(unsigned answers) {
+// so the line is read until it stays quiet for the time a whole answer may take, or until every
+// attempt of this exchange and of the one before could have been answered twice over (a line that
+// never goes quiet must not hold the exchange for ever).
+void CModBusMaster::DiscardLateAnswers() {
     std::array<std::uint8_t, kMaxAnswer> late{};
-    for (std::size_t discarded = 0; discarded < answers * late.size();) {
+    const std::size_t limit = 4 * std::size_t{retryCount_ + 1} * late.size();
+    for (std::size_t discarded = 0; discarded < limit;) {
         const int r = port_->Read(late);
         if (r <= 0) return;  // quiet, or cancelled or lost: the next exchange deals with that
         discarded += static_cast<std::size_t>(r);

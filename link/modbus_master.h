@@ -5,7 +5,7 @@
 // first 5 bytes, the rest the answer announces, and one byte more when a single stray byte
 // preceded the answer), checks it, turns every kind of failure into one bus error code and
 // repeats the attempt up to RetryCount() more times. When an answer came only after attempts had
-// timed out, the answers to those attempts are read away before the exchange ends. Functions:
+// timed out, the answers to those attempts are read away and a read is asked once more. Functions:
 // 0x03 read holding registers, 0x10 write multiple registers, 0x11 report slave ID, and the
 // device's memory-card function 0x47 whose sub-functions the card protocol describes with
 // SCardAnswerRules.
@@ -41,6 +41,8 @@ struct SCardAnswerRules {
     std::function<bool(std::span<const std::uint8_t> requestData,
                        std::span<const std::uint8_t> answerData)>
         checkAnswer;
+    // Asking again changes nothing on the device (not so for a deletion).
+    bool repeatable = true;
 };
 
 class CModBusMaster {
@@ -106,7 +108,9 @@ private:
 
     bool Exchange(const SExchange& exchange);
     BusError Attempt(const SExchange& exchange, bool& exceptionAnswer);
-    void DiscardLateAnswers(unsigned answers);
+    BusError Attempts(const SExchange& exchange, unsigned count, unsigned& unanswered);
+    static bool IsRepeatable(const SExchange& exchange);
+    void DiscardLateAnswers();
     BusError Receive(const SExchange& exchange);
     BusError Check(const SExchange& exchange, bool& exceptionAnswer);
     BusError ReadFailure(int result) const;

@@ -36,10 +36,12 @@ const SCardAnswerRules& CardAnswerRules(ECardFunction function) {
     static constexpr M kDelete[] = {{4, BusError::FileDeleteError}};
     static constexpr M kStatus[] = {{4, BusError::CardStatusReadError}};
     const auto rules = [](ECardFunction f, std::span<const M> exceptions) {
-        return SCardAnswerRules{exceptions, [f](std::span<const std::uint8_t> requestData,
-                                                std::span<const std::uint8_t> answerData) {
+        return SCardAnswerRules{exceptions,
+                                [f](std::span<const std::uint8_t> requestData,
+                                    std::span<const std::uint8_t> answerData) {
                                     return IsValidCardAnswer(f, requestData, answerData);
-                                }};
+                                },
+                                f != ECardFunction::Delete};
     };
     static const SCardAnswerRules kRules[] = {
         rules(ECardFunction::DirectoryInfo, kDirectoryInfo),

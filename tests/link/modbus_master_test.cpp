@@ -44,6 +44,7 @@ const SCardAnswerRules::SExceptionMapping kEntry[] = {{4, BusError::DirectoryLis
                                                       {6, BusError::NoMoreFiles}};
 const SCardAnswerRules::SExceptionMapping kChunk[] = {{4, BusError::FileReadError},
                                                       {5, BusError::FileOffsetError}};
+const SCardAnswerRules::SExceptionMapping kDelete[] = {{4, BusError::FileDeleteError}};
 const SCardAnswerRules::SExceptionMapping kStatus[] = {{4, BusError::CardStatusReadError}};
 
 bool OffsetEchoed(std::span<const std::uint8_t> request, std::span<const std::uint8_t> answer) {
@@ -57,6 +58,7 @@ SCardAnswerRules RulesFor(std::uint8_t subFunction) {
         case 2: return {kEntry, nullptr};
         case 3:
         case 4: return {kChunk, OffsetEchoed};
+        case 5: return {kDelete, nullptr, false};
         default: return {kStatus, nullptr};
     }
 }
@@ -389,7 +391,8 @@ TEST_F(MasterOnPty, FrameDelayKeepsSilenceBeforeEveryAttempt) {
     master.SetRetryCount(1);
     master.SetFrameDelayMs(300);
     ASSERT_TRUE(port.SetTimeouts(Timeouts(100, 1, 100)));
-    CScriptedPeer peer(pty, {{9, {}}, {9, kOneRegisterAnswer}});
+    // The answer after a time-out is asked for once more: a third request.
+    CScriptedPeer peer(pty, {{9, {}}, {9, kOneRegisterAnswer}, {9, kOneRegisterAnswer}});
     const auto start = Clock::now();
     EXPECT_TRUE(ReadOneRegister());
     ASSERT_TRUE(peer.WaitDone());
@@ -452,6 +455,7 @@ TEST_F(MasterOnPty, AnswersTrailingALateOneAreNotTakenForTheNextRequest) {
         CScriptedPeer peer(pty, {{c.first.size(), {}},
                                  {c.first.size(), c.firstAnswer},
                                  {0, c.firstAnswer, false, nullptr, 100ms},
+                                 {c.first.size(), c.firstAnswer},  // asked once more
                                  {c.second.size(), c.secondAnswer}});
         Call(c.first);
         EXPECT_EQ(master.LastError(), c.firstError);
@@ -461,6 +465,42 @@ TEST_F(MasterOnPty, AnswersTrailingALateOneAreNotTakenForTheNextRequest) {
         ASSERT_TRUE(second) << "bus error " << ToCode(master.LastError());
         const std::size_t head = c.second[1] == 0x47 ? 4 : 3;
         EXPECT_EQ(*second, Bytes(c.secondAnswer.begin() + head, c.secondAnswer.end() - 2));
+    }
+}
+
+// The answer an attempt after a time-out drew may itself be late, an answer to the exchange
+// before (here a "no more files" drawn by a directory request): a read is asked once more on the
+// quiet line and that answer counts. A deletion is never sent again.
+struct SConfirmCase {
+    const char* what;
+    Bytes request, drawn, answer;
+    std::size_t requests;
+};
+
+const SConfirmCase kConfirmCases[] = {
+    {"a read is asked once more", Hex("10 47 01 05 5c 2a 2e 2a 00 35 0f"), Hex("10 c7 06 a2 37"),
+     Hex("10 47 01 12 00 03 10 00 00 00 00 0a 2d 0d 02 0b 1a 41 52 43 48 00 34 7b"), 3},
+    {"a deletion is not repeated", Hex("10 47 05 07 5c 41 2e 43 53 56 00 3e bb"),
+     Hex("10 47 05 01 00 e0 e6"), Hex("10 47 05 01 00 e0 e6"), 2},
+};
+
+TEST_F(MasterOnPty, AnAnswerAfterATimeOutIsConfirmedWhenAskingAgainChangesNothing) {
+    master.SetRetryCount(1);
+    ASSERT_TRUE(port.SetTimeouts(Timeouts(100, 1, 300)));
+    for (const SConfirmCase& c : kConfirmCases) {
+        SCOPED_TRACE(c.what);
+        std::vector<SPeerStep> steps{{c.request.size(), {}},
+                                     {c.request.size(), c.drawn},
+                                     {0, c.answer, false, nullptr, 100ms}};
+        if (c.requests == 3) steps.push_back({c.request.size(), c.answer});
+        CScriptedPeer peer(pty, steps);
+        const auto answer = Call(c.request);
+        ASSERT_TRUE(peer.WaitDone());
+        ASSERT_TRUE(answer) << "bus error " << ToCode(master.LastError());
+        EXPECT_EQ(*answer, Bytes(c.answer.begin() + 4, c.answer.end() - 2));
+        EXPECT_EQ(peer.Requests().size(), c.requests + 1);  // the further answer counts as one
+        EXPECT_EQ(master.Requests(), c.requests);
+        master.ResetStatistics();
     }
 }
 

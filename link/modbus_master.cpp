@@ -130,11 +130,13 @@ bool CModBusMaster::Exchange(const SExchange& exchange) {
     const bool answeredAtLast = error != BusError::Timeout && error != BusError::Cancelled &&
                                 error != BusError::PortNotOpened;
     if (unanswered != 0 && answeredAtLast) {
-        DiscardLateAnswers();
         // The answer taken may itself have been a late one to the exchange before, which had late
         // answers of its own still to come. On the quiet line a request that changes nothing on
         // the device is asked once more, and that answer counts.
-        if (IsRepeatable(exchange)) error = Attempts(exchange, 1, unanswered);
+        if (!DiscardLateAnswers())
+            error = BusError::Cancelled;
+        else if (IsRepeatable(exchange))
+            error = Attempts(exchange, 1, unanswered);
     }
     lastFailed_ = error != BusError::None;
     lastError_ = error;
@@ -177,16 +179,19 @@ bool CModBusMaster::IsRepeatable(const SExchange& exchange) {
 // purge before the next request cannot be trusted to catch them, as they may still be on their way;
 // so the line is read until it stays quiet for the time a whole answer may take, or until every
 // attempt of this exchange and of the one before could have been answered twice over (a line that
-// never goes quiet must not hold the exchange for ever).
-void CModBusMaster::DiscardLateAnswers() {
+// never goes quiet must not hold the exchange for ever). False when a cancel ended the wait: the
+// cancel was taken by this read and must end the exchange, as it would have ended an attempt.
+bool CModBusMaster::DiscardLateAnswers() {
     std::array<std::uint8_t, kMaxAnswer> late{};
     const std::size_t limit = 4 * std::size_t{retryCount_ + 1} * late.size();
     for (std::size_t discarded = 0; discarded < limit;) {
         const int r = port_->Read(late);
-        if (r <= 0) return;  // quiet, or cancelled or lost: the next exchange deals with that
+        if (r == CComport::kAborted) return false;
+        if (r <= 0) break;  // quiet, or the port is lost (the next write finds that)
         discarded += static_cast<std::size_t>(r);
         TraceFrame("late", std::span(late).first(static_cast<std::size_t>(r)));
     }
+    return true;
 }
 
 BusError CModBusMaster::Attempt(const SExchange& exchange, bool& exceptionAnswer) {

@@ -110,7 +110,7 @@ private:
     BusError Attempt(const SExchange& exchange, bool& exceptionAnswer);
     BusError Attempts(const SExchange& exchange, unsigned count, unsigned& unanswered);
     static bool IsRepeatable(const SExchange& exchange);
-    void DiscardLateAnswers();
+    bool DiscardLateAnswers();
     BusError Receive(const SExchange& exchange);
     BusError Check(const SExchange& exchange, bool& exceptionAnswer);
     BusError ReadFailure(int result) const;

@@ -504,6 +504,23 @@ TEST_F(MasterOnPty, AnAnswerAfterATimeOutIsConfirmedWhenAskingAgainChangesNothin
     }
 }
 
+// A cancel that reaches the exchange while it waits for late answers ends it as cancelled, and
+// nothing more is sent.
+TEST_F(MasterOnPty, ACancelWhileLateAnswersAreAwaitedEndsTheExchange) {
+    master.SetRetryCount(1);
+    ASSERT_TRUE(port.SetTimeouts(Timeouts(100, 1, 2000)));
+    CScriptedPeer peer(pty, {{9, {}}, {9, kOneRegisterAnswer}});
+    auto exchange = std::async(std::launch::async, [&] { return ReadOneRegister().has_value(); });
+    ASSERT_TRUE(peer.WaitDone());
+    ASSERT_TRUE(test::WaitUntil([&] { return pty.PendingForPort() == 0; }));  // answer taken
+    const auto start = Clock::now();
+    port.CancelEvent().Set();
+    EXPECT_FALSE(exchange.get());
+    EXPECT_LT(Clock::now() - start, 1500ms);
+    EXPECT_EQ(master.LastError(), BusError::Cancelled);
+    EXPECT_EQ(master.Requests(), 2u);
+}
+
 TEST_F(MasterOnPty, AClosedPortEndsAt35WithoutRetry) {
     master.SetRetryCount(2);
     port.Close();

@@ -91,6 +91,12 @@ struct MasterOnPty : ::testing::Test {
 const Bytes kReadOneRegister = Hex("10 03 00 00 00 01 87 4b 00");
 const Bytes kOneRegisterAnswer = WithCrc({0x10, 0x03, 0x02, 0x00, 0x2A});
 
+// The data an accepted answer of function 0x03 or 0x47 hands on: after the header, before the CRC.
+Bytes DataOf(const Bytes& answer) {
+    const std::size_t header = answer[1] == 0x47 ? 4 : 3;
+    return Bytes(answer.begin() + header, answer.end() - 2);
+}
+
 TEST(ModbusCrc, TableMatchesABitwiseGenerator) {
     std::mt19937 random(340);
     for (int length = 0; length < 300; ++length) {
@@ -203,14 +209,12 @@ TEST_F(MasterOnPty, ReproducesTheRecordedConversation) {
             continue;
         }
         ASSERT_TRUE(result);
-        if (request[1] == 0x47) {
-            EXPECT_EQ(*result, Bytes(answer.begin() + 4, answer.end() - 2));
-        } else if (request[1] == 0x11) {
+        if (request[1] == 0x11) {
             Bytes text(answer.begin() + 3, answer.end() - 2);
             text.push_back(0);
             EXPECT_EQ(*result, text);
         } else {
-            EXPECT_EQ(*result, Bytes(answer.begin() + 3, answer.end() - 2));
+            EXPECT_EQ(*result, DataOf(answer));
         }
     }
 }
@@ -439,10 +443,14 @@ struct SLateCase {
     Bytes second, secondAnswer;
 };
 
+// From the recorded conversation: the root listed, and an entry request answered "no more files".
+const Bytes kListRoot = Hex("10 47 01 05 5c 2a 2e 2a 00 35 0f");
+const Bytes kRootEntry = Hex("10 47 01 12 00 03 10 00 00 00 00 0a 2d 0d 02 0b 1a 41 52 43 48 00 34 7b");
+const Bytes kNoMoreFiles = Hex("10 c7 06 a2 37");
+
 const SLateCase kLateCases[] = {
     {"a late \"no more files\" does not empty the next folder", Hex("10 47 02 02 00 02 97 3d 00"),
-     Hex("10 c7 06 a2 37"), BusError::NoMoreFiles, Hex("10 47 01 05 5c 2a 2e 2a 00 35 0f"),
-     Hex("10 47 01 12 00 03 10 00 00 00 00 0a 2d 0d 02 0b 1a 41 52 43 48 00 34 7b")},
+     kNoMoreFiles, BusError::NoMoreFiles, kListRoot, kRootEntry},
     {"a late register is not read for another of its size", kReadOneRegister, kOneRegisterAnswer,
      BusError::None, Hex("10 03 00 01 00 01 d6 8b 00"), WithCrc({0x10, 0x03, 0x02, 0x00, 0x07})},
 };
@@ -463,8 +471,7 @@ TEST_F(MasterOnPty, AnswersTrailingALateOneAreNotTakenForTheNextRequest) {
         ASSERT_TRUE(peer.WaitDone());
         EXPECT_EQ(test::ToHex(peer.Requests().back()), test::ToHex(c.second));
         ASSERT_TRUE(second) << "bus error " << ToCode(master.LastError());
-        const std::size_t head = c.second[1] == 0x47 ? 4 : 3;
-        EXPECT_EQ(*second, Bytes(c.secondAnswer.begin() + head, c.secondAnswer.end() - 2));
+        EXPECT_EQ(*second, DataOf(c.secondAnswer));
     }
 }
 
@@ -474,14 +481,13 @@ TEST_F(MasterOnPty, AnswersTrailingALateOneAreNotTakenForTheNextRequest) {
 struct SConfirmCase {
     const char* what;
     Bytes request, drawn, answer;
-    std::size_t requests;
+    bool askedAgain;
 };
 
 const SConfirmCase kConfirmCases[] = {
-    {"a read is asked once more", Hex("10 47 01 05 5c 2a 2e 2a 00 35 0f"), Hex("10 c7 06 a2 37"),
-     Hex("10 47 01 12 00 03 10 00 00 00 00 0a 2d 0d 02 0b 1a 41 52 43 48 00 34 7b"), 3},
+    {"a read is asked once more", kListRoot, kNoMoreFiles, kRootEntry, true},
     {"a deletion is not repeated", Hex("10 47 05 07 5c 41 2e 43 53 56 00 3e bb"),
-     Hex("10 47 05 01 00 e0 e6"), Hex("10 47 05 01 00 e0 e6"), 2},
+     Hex("10 47 05 01 00 e0 e6"), Hex("10 47 05 01 00 e0 e6"), false},
 };
 
 TEST_F(MasterOnPty, AnAnswerAfterATimeOutIsConfirmedWhenAskingAgainChangesNothing) {
@@ -492,14 +498,15 @@ TEST_F(MasterOnPty, AnAnswerAfterATimeOutIsConfirmedWhenAskingAgainChangesNothin
         std::vector<SPeerStep> steps{{c.request.size(), {}},
                                      {c.request.size(), c.drawn},
                                      {0, c.answer, false, nullptr, 100ms}};
-        if (c.requests == 3) steps.push_back({c.request.size(), c.answer});
+        if (c.askedAgain) steps.push_back({c.request.size(), c.answer});
         CScriptedPeer peer(pty, steps);
         const auto answer = Call(c.request);
         ASSERT_TRUE(peer.WaitDone());
         ASSERT_TRUE(answer) << "bus error " << ToCode(master.LastError());
-        EXPECT_EQ(*answer, Bytes(c.answer.begin() + 4, c.answer.end() - 2));
-        EXPECT_EQ(peer.Requests().size(), c.requests + 1);  // the further answer counts as one
-        EXPECT_EQ(master.Requests(), c.requests);
+        EXPECT_EQ(*answer, DataOf(c.answer));
+        const std::size_t requests = c.askedAgain ? 3 : 2;
+        EXPECT_EQ(peer.Requests().size(), requests + 1);  // the further answer counts as one
+        EXPECT_EQ(master.Requests(), requests);
         master.ResetStatistics();
     }
 }

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "app/command_line/archive_actions.h"
-#include "app/command_line/device_actions.h"
+#include "app/command_line/archive/actions.h"
+#include "app/command_line/device/actions.h"
 
 namespace trv {
 

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <limits>
 
-#include "app/command_line/archive_options.h"
-#include "app/command_line/device_options.h"
+#include "app/command_line/archive/options.h"
+#include "app/command_line/device/options.h"
 #include "protocol/records/device_records.h"
 #include "settings/configuration.h"
 #include "settings/localization.h"

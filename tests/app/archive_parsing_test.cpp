@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/command_line/archive_action_support.h"
-#include "app/command_line/channel_list.h"
-#include "app/command_line/range_limit_text.h"
+#include "app/command_line/archive/action_support.h"
+#include "app/command_line/archive/channel_list.h"
+#include "app/command_line/archive/range_limit_text.h"
 #include "archive/archive_text_keys.h"
 #include "operations/archive_check_sign_operation.h"
 #include "settings/builtin_texts.h"

@@ -14,13 +14,13 @@
 #include <limits>
 #include <sstream>
 
-#include "app/command_line/device_card_path.h"
-#include "app/command_line/device_config_check.h"
-#include "app/command_line/device_image.h"
-#include "app/command_line/device_image_fields.h"
-#include "app/command_line/device_json.h"
-#include "app/command_line/device_ports.h"
-#include "app/command_line/device_time_text.h"
+#include "app/command_line/device/card_path.h"
+#include "app/command_line/device/config_check.h"
+#include "app/command_line/device/image.h"
+#include "app/command_line/device/image_fields.h"
+#include "app/command_line/device/json.h"
+#include "app/command_line/device/ports.h"
+#include "app/command_line/device/time_text.h"
 #include "settings/localization.h"
 
 namespace trv {

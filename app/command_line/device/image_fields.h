@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line/device_image.h"
-#include "app/command_line/device_json.h"
+#include "app/command_line/device/image.h"
+#include "app/command_line/device/json.h"
 
 namespace trv {
 

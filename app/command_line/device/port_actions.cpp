@@ -3,10 +3,10 @@
 #include <charconv>
 #include <vector>
 
-#include "app/command_line/device_actions.h"
-#include "app/command_line/device_connection.h"
-#include "app/command_line/device_options.h"
-#include "app/command_line/device_ports.h"
+#include "app/command_line/device/actions.h"
+#include "app/command_line/device/connection.h"
+#include "app/command_line/device/options.h"
+#include "app/command_line/device/ports.h"
 #include "operations/scan_for_device_operation.h"
 #include "settings/localization.h"
 #include "settings/text_format.h"

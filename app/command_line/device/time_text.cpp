@@ -1,4 +1,4 @@
-#include "app/command_line/device_time_text.h"
+#include "app/command_line/device/time_text.h"
 
 #include <ctime>
 

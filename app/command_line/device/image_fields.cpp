@@ -1,4 +1,4 @@
-#include "app/command_line/device_image_fields.h"
+#include "app/command_line/device/image_fields.h"
 
 #include <charconv>
 #include <utility>

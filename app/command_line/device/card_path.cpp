@@ -1,4 +1,4 @@
-#include "app/command_line/device_card_path.h"
+#include "app/command_line/device/card_path.h"
 
 #include <vector>
 

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "app/command_line/device_report.h"
+#include "app/command_line/device/report.h"
 #include "app/command_line/options.h"
 #include "app/command_line/signal_watch.h"
 #include "link/modbus_helper.h"

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "app/command_line/device_connection.h"
+#include "app/command_line/device/connection.h"
 #include "archive/signature_key.h"
 
 namespace trv {

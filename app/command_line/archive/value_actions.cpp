@@ -1,14 +1,14 @@
 #include <functional>
 #include <optional>
 
-#include "app/command_line/archive_action_support.h"
-#include "app/command_line/archive_actions.h"
-#include "app/command_line/archive_options.h"
-#include "app/command_line/channel_list.h"
+#include "app/command_line/archive/action_support.h"
+#include "app/command_line/archive/actions.h"
+#include "app/command_line/archive/channel_list.h"
+#include "app/command_line/archive/options.h"
+#include "app/command_line/archive/range_limit_text.h"
+#include "app/command_line/archive/value_report.h"
 #include "app/command_line/console.h"
-#include "app/command_line/range_limit_text.h"
 #include "app/command_line/signal_watch.h"
-#include "app/command_line/value_report.h"
 #include "app/exit_codes.h"
 #include "operations/archive_extremes_operation.h"
 #include "operations/archive_range_operation.h"

@@ -1,4 +1,4 @@
-#include "app/command_line/device_image.h"
+#include "app/command_line/device/image.h"
 
 #include "platform/codepage.h"
 #include "protocol/archive_texts_codec.h"

@@ -1,9 +1,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/command_line/archive_action_support.h"
-#include "app/command_line/archive_actions.h"
-#include "app/command_line/archive_options.h"
+#include "app/command_line/archive/action_support.h"
+#include "app/command_line/archive/actions.h"
+#include "app/command_line/archive/options.h"
 #include "app/command_line/console.h"
 #include "app/command_line/signal_watch.h"
 #include "app/exit_codes.h"

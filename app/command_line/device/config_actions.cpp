@@ -8,13 +8,13 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/command_line/device_actions.h"
-#include "app/command_line/device_config_check.h"
-#include "app/command_line/device_connection.h"
-#include "app/command_line/device_image.h"
-#include "app/command_line/device_image_fields.h"
-#include "app/command_line/device_key_option.h"
-#include "app/command_line/device_options.h"
+#include "app/command_line/device/actions.h"
+#include "app/command_line/device/config_check.h"
+#include "app/command_line/device/connection.h"
+#include "app/command_line/device/image.h"
+#include "app/command_line/device/image_fields.h"
+#include "app/command_line/device/key_option.h"
+#include "app/command_line/device/options.h"
 #include "link/bus_error.h"
 #include "link/link_configuration.h"
 #include "operations/link_configuration.h"

@@ -1,4 +1,4 @@
-#include "app/command_line/device_json.h"
+#include "app/command_line/device/json.h"
 
 #include <charconv>
 #include <cmath>

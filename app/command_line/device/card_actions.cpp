@@ -5,10 +5,10 @@
 #include <mutex>
 #include <vector>
 
-#include "app/command_line/device_actions.h"
-#include "app/command_line/device_card_path.h"
-#include "app/command_line/device_connection.h"
-#include "app/command_line/device_options.h"
+#include "app/command_line/device/actions.h"
+#include "app/command_line/device/card_path.h"
+#include "app/command_line/device/connection.h"
+#include "app/command_line/device/options.h"
 #include "link/bus_error.h"
 #include "operations/copy_files_folders_operation.h"
 #include "operations/delete_files_folders_device_operation.h"

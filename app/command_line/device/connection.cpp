@@ -1,8 +1,8 @@
-#include "app/command_line/device_connection.h"
+#include "app/command_line/device/connection.h"
 
 #include <thread>
 
-#include "app/command_line/device_options.h"
+#include "app/command_line/device/options.h"
 #include "link/bus_error.h"
 #include "operations/link_configuration.h"
 #include "operations/long_run_device_operation.h"

@@ -1,4 +1,4 @@
-#include "app/command_line/device_ports.h"
+#include "app/command_line/device/ports.h"
 
 #include <unistd.h>
 

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "app/command_line/device_connection.h"
+#include "app/command_line/device/connection.h"
 #include "protocol/records/device_records.h"
 #include "settings/configuration.h"
 

@@ -1,4 +1,4 @@
-#include "app/command_line/channel_list.h"
+#include "app/command_line/archive/channel_list.h"
 
 #include <charconv>
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/command_line/device_json.h"
+#include "app/command_line/device/json.h"
 #include "app/exit_codes.h"
 
 namespace trv {

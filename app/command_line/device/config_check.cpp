@@ -1,4 +1,4 @@
-#include "app/command_line/device_config_check.h"
+#include "app/command_line/device/config_check.h"
 
 #include <cmath>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "app/command_line/device_key_option.h"
+#include "app/command_line/device/key_option.h"
 
 #include <sys/stat.h>
 
-#include "app/command_line/device_options.h"
+#include "app/command_line/device/options.h"
 #include "settings/localization.h"
 #include "settings/text_format.h"
 

@@ -1,4 +1,4 @@
-#include "app/command_line/archive_options.h"
+#include "app/command_line/archive/options.h"
 
 #include "settings/localization.h"
 

@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "app/command_line/device_actions.h"
-#include "app/command_line/device_connection.h"
-#include "app/command_line/device_key_option.h"
-#include "app/command_line/device_options.h"
-#include "app/command_line/device_time_text.h"
+#include "app/command_line/device/actions.h"
+#include "app/command_line/device/connection.h"
+#include "app/command_line/device/key_option.h"
+#include "app/command_line/device/options.h"
+#include "app/command_line/device/time_text.h"
 #include "protocol/adjustment_text.h"
 #include "protocol/firmware_version.h"
 #include "protocol/state_text.h"

@@ -1,4 +1,4 @@
-#include "app/command_line/archive_action_support.h"
+#include "app/command_line/archive/action_support.h"
 
 #include <strings.h>
 #include <unistd.h>

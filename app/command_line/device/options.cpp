@@ -1,4 +1,4 @@
-#include "app/command_line/device_options.h"
+#include "app/command_line/device/options.h"
 
 #include "settings/localization.h"
 

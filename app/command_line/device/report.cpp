@@ -1,4 +1,4 @@
-#include "app/command_line/device_report.h"
+#include "app/command_line/device/report.h"
 
 #include <unistd.h>
 

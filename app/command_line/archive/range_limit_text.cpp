@@ -1,4 +1,4 @@
-#include "app/command_line/range_limit_text.h"
+#include "app/command_line/archive/range_limit_text.h"
 
 #include <charconv>
 #include <cmath>

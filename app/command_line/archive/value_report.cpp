@@ -1,4 +1,4 @@
-#include "app/command_line/value_report.h"
+#include "app/command_line/archive/value_report.h"
 
 #include <charconv>
 #include <vector>

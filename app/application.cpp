@@ -1,9 +1,8 @@
 #include "app/application.h"
 
-#include <cstdio>
-
 #include "app/command_line/command_line_mode.h"
 #include "app/exit_codes.h"
+#include "app/window_launcher.h"
 #include "link/modbus_helper.h"
 #include "platform/paths.h"
 #include "settings/configuration.h"
@@ -26,25 +25,12 @@ void ShutdownProcessObjects() {
     DestroyConfiguration();
 }
 
-namespace {
-
-int RunWindowMode() {
-    std::fputs("trv340: this build has no window; 'trv340 --help' lists the command-line actions.\n",
-               stderr);
-    return ToExitStatus(EExitCode::UsageError);
-}
-
-}  // namespace
-
 int CTRV340ConfiguratorApp::Run(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    // Without arguments the window program takes over; it makes its own start.
+    if (arguments.empty()) return StartWindowProgram(GetExeFolder());
     StartProcessObjects();
-    std::vector<std::string> arguments(argv + 1, argv + argc);
-    int status = 0;
-    if (arguments.empty()) {
-        status = RunWindowMode();
-    } else {
-        status = RunCommandLineMode(arguments);
-    }
+    const int status = RunCommandLineMode(arguments);
     ShutdownProcessObjects();
     return status;
 }

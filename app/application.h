@@ -1,10 +1,11 @@
 #pragma once
 // CTRV340ConfiguratorApp: the process from start to exit.
 //
-// Start-up creates the process-wide objects in a fixed order (the localization table first, then
-// the configuration filled from settings.cfg, then the configured language selected), chooses the
-// mode by the command line alone (no arguments: the window; any argument: the command line), runs
-// it, and tears the objects down in the reverse order of their use.
+// The mode is chosen by the command line alone. Without arguments the window program
+// (trv340-window, beside this one) replaces the process; with any argument the command-line mode
+// runs: start-up creates the process-wide objects in a fixed order (the localization table first,
+// then the configuration filled from settings.cfg, then the configured language selected), runs
+// the action and tears the objects down in the reverse order of their use.
 
 #include <string>
 #include <vector>

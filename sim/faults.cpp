@@ -1,6 +1,9 @@
 #include "sim/faults.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
+#include <utility>
 
 namespace trv::sim {
 namespace {
@@ -15,6 +18,28 @@ bool ParseNumber(std::string_view text, T& value) {
 bool ParseProbability(std::string_view text, double& p) {
     // from_chars for double is in libstdc++ 11 and later.
     return ParseNumber(text, p) && p >= 0.0 && p <= 1.0;
+}
+
+// "all" or block names joined by "+"; false for an unknown or empty name.
+bool ParseBlockKinds(std::string_view text, std::set<BlockKind>& kinds) {
+    static constexpr std::pair<std::string_view, BlockKind> kWritable[] = {
+        {"net", BlockKind::Net},         {"archive", BlockKind::Archive}, {"clock", BlockKind::Clock},
+        {"key", BlockKind::Key},         {"channel", BlockKind::Channel}, {"current", BlockKind::Current},
+        {"schedule", BlockKind::Schedule}, {"texts", BlockKind::Texts}};
+    if (text == "all") {
+        for (const auto& [name, kind] : kWritable) kinds.insert(kind);
+        return true;
+    }
+    while (true) {
+        const std::size_t plus = text.find('+');
+        const std::string_view name = text.substr(0, plus);
+        const auto* known = std::find_if(std::begin(kWritable), std::end(kWritable),
+                                         [&](const auto& entry) { return entry.first == name; });
+        if (known == std::end(kWritable)) return false;
+        kinds.insert(known->second);
+        if (plus == std::string_view::npos) return true;
+        text.remove_prefix(plus + 1);
+    }
 }
 
 }  // namespace
@@ -38,6 +63,7 @@ std::optional<FaultSpec> ParseFaultSpec(std::string_view text, std::string& erro
         else if (key == "late") ok = ParseProbability(value, plan.late);
         else if (key == "busy") ok = ParseNumber(value, plan.busy);
         else if (key == "seed") ok = ParseNumber(value, plan.seed);
+        else if (key == "ignore-writes") ok = ParseBlockKinds(value, plan.ignoreWrites);
         else if (key == "hangup-after") {
             unsigned k = 0;
             ok = ParseNumber(value, k) && k > 0;

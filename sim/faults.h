@@ -1,6 +1,6 @@
 #pragma once
 // Faults injected on purpose (--faults drop=P,crc=P,stray=P,late=P,late-ms=MS,busy=N,
-// hangup-after=K,reappear=MS,seed=S). P are probabilities 0..1 drawn per answer from a generator
+// hangup-after=K,reappear=MS,ignore-writes=BLOCKS,seed=S). P are probabilities 0..1 drawn per answer from a generator
 // seeded with S, so that the same requests meet the same faults in every run:
 //   drop   the request is carried out but its answer is lost;
 //   crc    the answer's CRC is wrong;
@@ -8,14 +8,20 @@
 //   late   the answer goes out late-ms (default 3000) after it was due, past the tool's time-out;
 //   busy   the next N card requests are answered with exception 8;
 //   hangup-after  after K answers the terminal is closed, as an unplugged adapter; a fresh one
-//          appears reappear (default 1000) ms later.
+//          appears reappear (default 1000) ms later;
+//   ignore-writes  writes to the named register blocks are acknowledged but change nothing, as a
+//          device whose memory no longer takes them: BLOCKS is "all" or names joined by "+"
+//          (net, archive, clock, key, channel, current, schedule, texts).
 
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
+
+#include "sim/device_registers.h"
 
 namespace trv::sim {
 
@@ -25,6 +31,7 @@ struct FaultSpec {
     unsigned busy = 0;
     std::optional<unsigned> hangupAfter;
     std::chrono::milliseconds reappear{1000};
+    std::set<BlockKind> ignoreWrites;
     std::uint64_t seed = 1;
 };
 

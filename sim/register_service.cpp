@@ -51,6 +51,7 @@ Exception RegisterService::Write(std::uint16_t first, std::span<const std::uint1
     std::vector<std::uint16_t> merged(current.begin(), current.end());
     std::copy(values.begin(), values.end(), merged.begin() + (first - block->first));
     if (const Exception e = CheckWrite(*block, merged); e != Exception::kNone) return e;
+    if (ignoredWrites_.count(block->kind) != 0) return Exception::kNone;
     for (std::size_t i = 0; i < values.size(); ++i) image_.Set(static_cast<std::uint16_t>(first + i), values[i]);
     if (block->kind == BlockKind::Clock) clock_.Set(*ToCivilSeconds(FieldsOfRegisters(merged)));
     return Exception::kNone;

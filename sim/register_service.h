@@ -5,12 +5,15 @@
 // touching registers outside every block is answered with exception 2. Reads bring the running
 // parts (clock, live values, state) up to date first. Writes are checked where a bad value would
 // leave the device unusable (speed code, slave address, an impossible date: exception 3) and are
-// otherwise stored as sent, so that later reads return them.
+// otherwise stored as sent, so that later reads return them; writes to blocks named as ignored are
+// acknowledged and dropped.
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <span>
+#include <utility>
 
 #include "sim/bytes.h"
 #include "sim/device_clock.h"
@@ -33,6 +36,9 @@ public:
     Exception Read(std::uint16_t first, std::uint16_t count, Bytes& data, bool& adjusting);
     Exception Write(std::uint16_t first, std::span<const std::uint16_t> values);
 
+    // Writes to these blocks are answered as done but store nothing (a fault on purpose).
+    void IgnoreWritesTo(std::set<BlockKind> kinds) { ignoredWrites_ = std::move(kinds); }
+
     // Brings clock, live values and state into the image (for a state dump).
     void Refresh();
 
@@ -48,6 +54,7 @@ private:
     bool textsPresent_;
     std::array<std::uint8_t, 32> memorySignature_;
     std::function<std::uint16_t()> statusFlags_;
+    std::set<BlockKind> ignoredWrites_;
 };
 
 }  // namespace trv::sim

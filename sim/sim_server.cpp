@@ -80,6 +80,7 @@ SimServer::SimServer(SimConfig config)
       reader_(config_.address, SilenceAt(*SpeedOfCode(config_.speedCode))),
       faults_(config_.faults) {
     FillInitialImage(image_, config_.speedCode, config_.address);
+    registers_.IgnoreWritesTo(config_.faults.ignoreWrites);
     if (config_.modem) modem_.emplace(LineSpeed());
     if (config_.archiveEvery.count() > 0) archive_.emplace(config_.card);
 }

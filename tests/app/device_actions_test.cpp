@@ -215,6 +215,37 @@ TEST_F(DeviceActionsTest, ConfigRoundTripChangesExactlyTheEditedValues) {
     EXPECT_EQ(state->Register(0x0040 + 9), 0xFFF4) << "the clock correction reached the device";
 }
 
+TEST_F(DeviceActionsTest, WritesTheDeviceDoesNotKeepFailTheVerificationWithStatus6) {
+    // The device acknowledges every write but its common parameters and channels stay as they were.
+    SimProcess sim({.card = card_.string(), .args = {"--faults", "ignore-writes=archive+channel"}});
+    ASSERT_TRUE(sim.Running()) << sim.Error();
+    const std::string file = Path("device.cfg");
+    ASSERT_EQ(Run(sim.TerminalPath(), "read-config", {"-o", file}).status, 0);
+    std::string changed = ReplaceOnce(ReadAll(file), "<polling_interval>1000<", "<polling_interval>2500<");
+    changed = ReplaceOnce(changed, "<name>Level L1</name>", "<name>Level L9</name>");
+    changed = ReplaceOnce(changed, "<max_phisical>400.000000<", "<max_phisical>250.500000<");
+    WriteFile(file, changed);
+
+    const ProgramResult text = Run(sim.TerminalPath(), "write-config", {"-i", file});
+    EXPECT_EQ(text.status, 6) << text.output << text.errors;
+    EXPECT_NE(text.errors.find(Builtin(3148)), std::string::npos) << text.errors;
+    EXPECT_NE(text.output.find(": polling_interval: 2500 -> 1000\n"), std::string::npos) << text.output;
+    EXPECT_NE(text.output.find(": name: Level L9 -> Level L1\n"), std::string::npos) << text.output;
+    EXPECT_EQ(text.output.find("max_phisical", text.output.find(": polling_interval: 2500 -> 1000")), std::string::npos)
+        << "the current inputs were kept: " << text.output;
+
+    const ProgramResult json = Run(sim.TerminalPath(), "write-config", {"-i", file, "--json"});
+    EXPECT_EQ(json.status, 6) << json.output << json.errors;
+    const ptree doc = ParseJson(json.output);
+    EXPECT_EQ(doc.get<std::string>("verified", ""), "false");
+    std::set<std::string> differing;
+    for (const auto& [unused, d] : doc.get_child("differences"))
+        differing.insert(d.get<std::string>("block") + "/" + d.get<std::string>("field") + ": " +
+                         d.get<std::string>("written") + " -> " + d.get<std::string>("read"));
+    EXPECT_EQ(differing, (std::set<std::string>{"common/polling_interval: 2500 -> 1000",
+                                                "channel/name: Level L9 -> Level L1"}));
+}
+
 TEST_F(DeviceActionsTest, DryRunListsTheChangesAndWritesNothing) {
     SimProcess sim({.card = card_.string()});
     ASSERT_TRUE(sim.Running()) << sim.Error();

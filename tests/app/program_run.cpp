@@ -15,7 +15,7 @@ namespace trv::test {
 
 std::string ProgramPath() { return std::string(TRV340_BINARY_DIR) + "/app/trv340"; }
 
-ProgramResult RunProgram(const ProgramRun& run) {
+ProgramResult RunProgram(const ProgramRun& run, const std::string& program) {
     ProgramResult result;
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return result;
@@ -31,7 +31,7 @@ ProgramResult RunProgram(const ProgramRun& run) {
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::string path = ProgramPath();
+    std::string path = program;
     std::vector<std::string> words{path};
     words.insert(words.end(), run.arguments.begin(), run.arguments.end());
     std::vector<char*> argv;

@@ -24,9 +24,10 @@ struct ProgramRun {
     bool signalAfterError = false;
 };
 
-ProgramResult RunProgram(const ProgramRun& run);
-
 // The path of the built trv340 executable.
 std::string ProgramPath();
+
+// Runs the program (the built trv340 unless another executable is named).
+ProgramResult RunProgram(const ProgramRun& run, const std::string& program = ProgramPath());
 
 }  // namespace trv::test

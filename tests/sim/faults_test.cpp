@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sim/faults.h"
 #include "tests/sim/sim_test_support.h"
 
 namespace trv::test {
@@ -66,6 +67,33 @@ TEST(SimFaults, BusyAnswersTheNextCardRequestsWithException8) {
     EXPECT_EQ(s.master.Transact({kSlave, 0x47, 0x06, 0x00}), busy);
     int e = 0;
     EXPECT_TRUE(s.master.Card(kSlave, 6, {}, &e));
+}
+
+TEST(SimFaults, IgnoredWritesAreAcknowledgedAndChangeNothing) {
+    RunningSim s({.args = {"--faults", "ignore-writes=archive+channel"}});
+    ASSERT_TRUE(s.sim.Running()) << s.sim.Error();
+    const std::uint16_t polling = 0x0040 + 6, channelDecimals = 0x0100 + 21, responseDelay = 0x0002;
+    const std::uint16_t pollingBefore = s.master.Read(kSlave, polling, 1).values.at(0);
+    const std::uint16_t decimalsBefore = s.master.Read(kSlave, channelDecimals, 1).values.at(0);
+    EXPECT_EQ(s.master.Write(kSlave, polling, {static_cast<std::uint16_t>(pollingBefore + 1)}), 0);
+    EXPECT_EQ(s.master.Write(kSlave, channelDecimals, {static_cast<std::uint16_t>(decimalsBefore + 1)}), 0);
+    EXPECT_EQ(s.master.Write(kSlave, responseDelay, {9}), 0);
+    EXPECT_EQ(s.master.Read(kSlave, polling, 1).values.at(0), pollingBefore);
+    EXPECT_EQ(s.master.Read(kSlave, channelDecimals, 1).values.at(0), decimalsBefore);
+    EXPECT_EQ(s.master.Read(kSlave, responseDelay, 1).values.at(0), 9) << "a block not named still takes writes";
+}
+
+TEST(SimFaults, UnknownBlockNamesAreRefused) {
+    for (const char* spec : {"ignore-writes=", "ignore-writes=live", "ignore-writes=net+", "ignore-writes=al"}) {
+        std::string why;
+        EXPECT_FALSE(sim::ParseFaultSpec(spec, why)) << spec;
+        EXPECT_NE(why.find("ignore-writes"), std::string::npos) << why;
+    }
+    std::string why;
+    const auto all = sim::ParseFaultSpec("ignore-writes=all", why);
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->ignoreWrites.count(sim::BlockKind::Schedule), 1u);
+    EXPECT_EQ(all->ignoreWrites.count(sim::BlockKind::Live), 0u) << "read-only blocks take no writes anyway";
 }
 
 TEST(SimFaults, SameSeedSameFaults) {

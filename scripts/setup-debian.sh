@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev
   clang libfuzzer-14-dev libclang-rt-14-dev
   mbpoll
+  lintian
 )
 
 missing=()

@@ -54,9 +54,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
         ("strict-speed", po::bool_switch(&c.strictSpeed),
          "on a pseudo-terminal, ignore bytes the client sends at another line speed")
         ("faults", po::value(&faults),
-         "drop=P,crc=P,stray=P,late=P,late-ms=MS,busy=N,hangup-after=K,reappear=MS,"
-         "ignore-writes=BLOCKS,seed=S (BLOCKS: all, or net+archive+clock+key+channel+current+"
-         "schedule+texts)")
+         "faults to inject, separated by commas: drop=P crc=P stray=P late=P late-ms=MS busy=N "
+         "hangup-after=K reappear=MS ignore-writes=BLOCKS seed=S (BLOCKS: all, or names joined by "
+         "+: net archive clock key channel current schedule texts)")
         ("link", po::value(&c.link), "keep a symbolic link to the terminal at this path")
         ("port", po::value(&c.port), "serve this serial device instead of a pseudo-terminal")
         ("archive-every", po::value(&archiveEvery)->default_value(0),

@@ -10,6 +10,7 @@ packages=(
   clang libfuzzer-14-dev libclang-rt-14-dev
   mbpoll
   lintian
+  qt6-base-dev qt6-svg-dev qt6-charts-dev libqt6svg6 qt6-qpa-plugins fonts-dejavu-core
 )
 
 missing=()

@@ -68,6 +68,14 @@ done
 check_languages "$root/usr/bin"
 check_synchronization "$root/usr/bin"
 
+window=$(ls "$work"/packages/trv340-window_*_amd64.deb 2>/dev/null || true)
+if [ -n "$window" ]; then
+  window_depends=$(dpkg-deb -f "$window" Depends)
+  grep -q "trv340 (= " <<<"$window_depends" || fail "trv340-window does not depend on trv340: $window_depends"
+  grep -q "libqt6widgets6" <<<"$window_depends" || fail "trv340-window lacks its Qt dependency: $window_depends"
+  dpkg-deb -c "$window" | grep -q "usr/share/applications/trv340.desktop" || fail "no desktop entry in trv340-window"
+fi
+
 if command -v lintian >/dev/null; then
   echo "== lintian"
   # shellcheck disable=SC2086

@@ -1,0 +1,227 @@
+#include "ui/shell/main_window.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QIcon>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/paths.h"
+#include "settings/configuration.h"
+#include "settings/localization.h"
+#include "ui/shell/about_dialog.h"
+#include "ui/shell/texts.h"
+#include "ui/widgets/notify_bridge.h"
+
+namespace trv::ui {
+namespace {
+
+// Tab titles, in tab order.
+constexpr std::array<std::string_view, CTRV340ConfiguratorDlg::kPageCount> kPageTitles = {
+    "IDS_CONFIGURATORSETTINGS_TABNAME", "IDS_FILEMANAGER_TABNAME", "IDS_RESULTS_TABNAME",
+    "IDS_COMMON_PARAMS_ARCHIVE_CHANNEL", "IDS_CURRENT_INPUT_CONFIGURATION", "IDS_SYNC_MEMORY_CARD"};
+
+// At most this many languages get a menu item.
+constexpr std::size_t kMaxLanguages = 100;
+
+// The folder of the program's documentation: share/doc/trv340 of an installed copy, docs/ of a
+// build's source tree, or the program's own folder.
+QString DocumentationFolder() {
+    const QDir exe(ToQString(GetExeFolder()));
+    for (const QString& candidate : {QStringLiteral("../share/doc/trv340"), QStringLiteral("../../docs")})
+        if (exe.exists(candidate)) return QDir::cleanPath(exe.absoluteFilePath(candidate));
+    return exe.absolutePath();
+}
+
+}  // namespace
+
+CTRV340ConfiguratorDlg::CTRV340ConfiguratorDlg(QWidget* parent)
+    : QMainWindow(parent), bridge_(new CNotifyBridge(this)) {
+    connect(bridge_, &CNotifyBridge::Notified, this, &CTRV340ConfiguratorDlg::OnNotify);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/trv340.svg")));
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    BuildCommands();
+    BuildMenus();
+    BuildToolBar();
+    BuildPages();
+    ApplyTexts();
+}
+
+CTRV340ConfiguratorDlg::~CTRV340ConfiguratorDlg() = default;
+
+NotifyHandle CTRV340ConfiguratorDlg::NotifyTarget() const { return bridge_->Handle(); }
+
+void CTRV340ConfiguratorDlg::BuildCommands() {
+    const auto make = [this](const char* icon, const QKeySequence& shortcut) {
+        auto* action = new QAction(this);
+        if (icon) action->setIcon(QIcon(QStringLiteral(":/icons/") + icon));
+        action->setShortcut(shortcut);
+        addAction(action);
+        return action;
+    };
+    commands_.loadSettings = make("load_from_file.svg", QKeySequence(Qt::CTRL | Qt::Key_O));
+    commands_.saveSettings = make("save_to_file.svg", QKeySequence(Qt::CTRL | Qt::Key_S));
+    // Alt+F4 stays the window manager's close request, which saves the settings; Exit does not.
+    commands_.exit = make(nullptr, QKeySequence());
+    commands_.readAll = make("read_all.svg", QKeySequence(Qt::ALT | Qt::Key_R));
+    commands_.saveAll = make("save_all.svg", QKeySequence(Qt::ALT | Qt::Key_W));
+    commands_.saveModified = make("save_modified.svg", QKeySequence(Qt::ALT | Qt::Key_U));
+    commands_.setDefaults = make(nullptr, QKeySequence(Qt::ALT | Qt::Key_D));
+    commands_.startStop = make("running.svg", QKeySequence(Qt::Key_Pause));
+    commands_.about = make(nullptr, QKeySequence());
+    commands_.help = make(nullptr, QKeySequence(QKeySequence::HelpContents));
+
+    // The whole-device commands and the configuration files need the configurator pages.
+    for (QAction* pageCommand : {commands_.loadSettings, commands_.saveSettings, commands_.readAll, commands_.saveAll,
+                                 commands_.saveModified, commands_.setDefaults})
+        pageCommand->setEnabled(false);
+
+    connect(commands_.exit, &QAction::triggered, this, [this] {
+        exiting_ = true;
+        close();
+    });
+    connect(commands_.about, &QAction::triggered, this, &CTRV340ConfiguratorDlg::ShowAbout);
+    connect(commands_.help, &QAction::triggered, this, &CTRV340ConfiguratorDlg::OpenHelp);
+}
+
+void CTRV340ConfiguratorDlg::BuildMenus() {
+    fileMenu_ = menuBar()->addMenu(QString());
+    fileMenu_->addAction(commands_.loadSettings);
+    fileMenu_->addAction(commands_.saveSettings);
+    fileMenu_->addSeparator();
+    fileMenu_->addAction(commands_.exit);
+
+    deviceMenu_ = menuBar()->addMenu(QString());
+    deviceMenu_->addAction(commands_.readAll);
+    deviceMenu_->addAction(commands_.saveAll);
+    deviceMenu_->addAction(commands_.saveModified);
+    deviceMenu_->addSeparator();
+    deviceMenu_->addAction(commands_.setDefaults);
+
+    languageMenu_ = menuBar()->addMenu(QString());
+    BuildLanguageMenu();
+
+    helpMenu_ = menuBar()->addMenu(QString());
+    helpMenu_->addSeparator();
+    helpMenu_->addAction(commands_.about);
+}
+
+void CTRV340ConfiguratorDlg::BuildLanguageMenu() {
+    languages_ = new QActionGroup(this);
+    languages_->setExclusive(true);
+    languageNames_ = GetLocalization()->GetLanguageNames();
+    if (languageNames_.size() > kMaxLanguages) languageNames_.resize(kMaxLanguages);
+    const std::string current = GetLocalization()->GetCurrentLanguage();
+    for (std::size_t n = 0; n < languageNames_.size(); ++n) {
+        QAction* item = languageMenu_->addAction(ToQString(languageNames_[n]));
+        item->setCheckable(true);
+        item->setChecked(languageNames_[n] == current);
+        languages_->addAction(item);
+        connect(item, &QAction::triggered, this, [this, n] { SwitchLanguage(static_cast<int>(n)); });
+    }
+}
+
+void CTRV340ConfiguratorDlg::BuildToolBar() {
+    QToolBar* bar = addToolBar(QStringLiteral("commands"));
+    bar->setObjectName(QStringLiteral("commands"));
+    bar->setMovable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->setIconSize(QSize(24, 24));
+    for (QAction* command : {commands_.readAll, commands_.saveAll, commands_.saveModified, commands_.saveSettings,
+                             commands_.loadSettings, commands_.startStop})
+        bar->addAction(command);
+    // The indicator is a button without an action: it only shows whether the device answers.
+    indicator_ = new QToolButton(bar);
+    indicator_->setObjectName(QStringLiteral("connectionIndicator"));
+    indicator_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    indicator_->setIcon(QIcon(QStringLiteral(":/icons/link_inactive.svg")));
+    indicator_->setAutoRaise(true);
+    indicator_->setFocusPolicy(Qt::NoFocus);
+    bar->addWidget(indicator_);
+}
+
+void CTRV340ConfiguratorDlg::BuildPages() {
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("pages"));
+    for (QWidget*& page : pages_) {
+        page = new QWidget(tabs_);
+        tabs_->addTab(page, QString());
+    }
+    setCentralWidget(tabs_);
+    tabs_->setCurrentIndex(0);
+}
+
+void CTRV340ConfiguratorDlg::ApplyTexts() {
+    ApplyTitle();
+    fileMenu_->setTitle(Text("IDS_FILE"));
+    deviceMenu_->setTitle(Text("IDS_MENU_DEVICE"));
+    languageMenu_->setTitle(Text("IDS_LANGUAGE"));
+    helpMenu_->setTitle(Text("IDS_HELP"));
+    commands_.loadSettings->setText(Text("IDS_MENU_LOAD_SETTINGS"));
+    commands_.loadSettings->setIconText(Text("IDS_READ_FROM_FILE"));
+    commands_.saveSettings->setText(Text("IDS_MENU_SAVE_SETTINGS"));
+    commands_.saveSettings->setIconText(Text("IDS_SAVE_TO_FILE"));
+    commands_.exit->setText(Text("IDS_FILE_EXIT"));
+    commands_.readAll->setText(Text("IDS_MENU_READ_ALL"));
+    commands_.readAll->setIconText(Text("IDS_READALL"));
+    commands_.saveAll->setText(Text("IDS_MENU_SAVE_ALL"));
+    commands_.saveAll->setIconText(Text("IDS_SAVEALL"));
+    commands_.saveModified->setText(Text("IDS_MENU_SAVE_MODIFIED"));
+    commands_.saveModified->setIconText(Text("IDS_SAVECHANGED"));
+    commands_.setDefaults->setText(Text("IDS_SET_DEFAULT"));
+    commands_.startStop->setText(Text("IDS_START_STOP"));
+    commands_.about->setText(Text("IDS_HELP_ABOUT"));
+    indicator_->setText(Text("IDS_CONNECTION_INACTIVE"));
+    for (int tab = 0; tab < kPageCount; ++tab) tabs_->setTabText(tab, Text(kPageTitles[static_cast<std::size_t>(tab)]));
+}
+
+void CTRV340ConfiguratorDlg::ApplyTitle() {
+    const QString caption = Text("IDS_MAINFORM_CAPTION");
+    setWindowTitle(deviceText_.isEmpty() ? caption
+                                         : QStringLiteral("%1   %2: %3").arg(caption, Text("IDS_CURRENT_DEVICE"), deviceText_));
+}
+
+void CTRV340ConfiguratorDlg::SwitchLanguage(int n) {
+    if (n < 0 || static_cast<std::size_t>(n) >= languageNames_.size()) return;
+    languages_->actions().at(n)->setChecked(true);
+    CConfigurationData* configuration = GetConfiguration();
+    configuration->prev_language = configuration->language;
+    configuration->language = languageNames_[static_cast<std::size_t>(n)];
+    GetLocalization()->SelectLanguage(configuration->language);
+    ApplyTexts();
+    Q_EMIT LanguageChanged();
+}
+
+void CTRV340ConfiguratorDlg::OnNotify(const SNotifyMessage& message) {
+    (void)message;  // the device notifications arrive with the polling queue
+}
+
+void CTRV340ConfiguratorDlg::ShowAbout() {
+    CAboutDialog about(this);
+    about.exec();
+}
+
+void CTRV340ConfiguratorDlg::OpenHelp() {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(DocumentationFolder()));
+}
+
+void CTRV340ConfiguratorDlg::SaveSettings() {
+    if (WriteSettingsFile(*GetConfiguration())) return;
+    QMessageBox::warning(this, Text("IDS_MAINFORM_CAPTION"),
+                         QStringLiteral("%1\n%2").arg(ToQString(GetAppDataPath(true)), QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+void CTRV340ConfiguratorDlg::closeEvent(QCloseEvent* event) {
+    if (!exiting_) SaveSettings();
+    event->accept();
+}
+
+}  // namespace trv::ui

@@ -1,0 +1,96 @@
+#pragma once
+// CTRV340ConfiguratorDlg: the one top-level window. It hosts the six tab pages, the
+// communication panel and the status area; owns the menu, the shortcuts and the toolbar; shows
+// the connected device in its title; switches the language of every text at once; and saves the
+// settings when the user closes it (Exit does not).
+//
+// Device notifications reach it through its notification bridge on the user-interface thread.
+
+#include <QMainWindow>
+#include <QPointer>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/notify.h"
+
+class QAction;
+class QActionGroup;
+class QMenu;
+class QTabWidget;
+class QToolButton;
+
+namespace trv::ui {
+
+class CNotifyBridge;
+
+class CTRV340ConfiguratorDlg : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int kMinimumWidth = 1185, kMinimumHeight = 780;
+    static constexpr int kPageCount = 6;
+
+    explicit CTRV340ConfiguratorDlg(QWidget* parent = nullptr);
+    ~CTRV340ConfiguratorDlg() override;
+
+    // The receiver of the notifications meant for this window.
+    NotifyHandle NotifyTarget() const;
+
+    // The identified device shown in the title ("" while none is).
+    const QString& DeviceText() const { return deviceText_; }
+
+    // Switches to the n-th language of the Language menu and re-applies every text.
+    void SwitchLanguage(int n);
+
+    QTabWidget* Pages() const { return tabs_; }
+
+Q_SIGNALS:
+    // Emitted after every text was re-applied in a new language (pages listen to it).
+    void LanguageChanged();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct SCommands {
+        QAction* loadSettings = nullptr;
+        QAction* saveSettings = nullptr;
+        QAction* exit = nullptr;
+        QAction* readAll = nullptr;
+        QAction* saveAll = nullptr;
+        QAction* saveModified = nullptr;
+        QAction* setDefaults = nullptr;
+        QAction* startStop = nullptr;
+        QAction* about = nullptr;
+        QAction* help = nullptr;
+    };
+
+    void BuildCommands();
+    void BuildMenus();
+    void BuildLanguageMenu();
+    void BuildToolBar();
+    void BuildPages();
+    void ApplyTexts();
+    void ApplyTitle();
+    void OnNotify(const SNotifyMessage& message);
+    void ShowAbout();
+    void OpenHelp();
+    // Stores the window's values into the configuration and writes settings.cfg.
+    void SaveSettings();
+
+    CNotifyBridge* bridge_;
+    SCommands commands_;
+    QMenu* fileMenu_ = nullptr;
+    QMenu* deviceMenu_ = nullptr;
+    QMenu* languageMenu_ = nullptr;
+    QMenu* helpMenu_ = nullptr;
+    QActionGroup* languages_ = nullptr;
+    std::vector<std::string> languageNames_;
+    QToolButton* indicator_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    std::array<QWidget*, kPageCount> pages_{};
+    QString deviceText_;
+    bool exiting_ = false;  // Exit closes without saving
+};
+
+}  // namespace trv::ui

@@ -4,6 +4,7 @@
 #include "app/exit_codes.h"
 #include "app/window_launcher.h"
 #include "link/modbus_helper.h"
+#include "operations/polling_queue.h"
 #include "platform/paths.h"
 #include "settings/configuration.h"
 #include "settings/localization.h"
@@ -20,6 +21,7 @@ void StartProcessObjects() {
 }
 
 void ShutdownProcessObjects() {
+    DestroyPollingQueue();
     DestroyModBusHelper();
     DestroyLocalization();
     DestroyConfiguration();

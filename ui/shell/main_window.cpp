@@ -8,12 +8,15 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 #include <cerrno>
 #include <cstring>
 
+#include "operations/link_configuration.h"
+#include "operations/polling_queue.h"
 #include "platform/paths.h"
 #include "settings/configuration.h"
 #include "settings/localization.h"
@@ -44,7 +47,10 @@ QString DocumentationFolder() {
 }  // namespace
 
 CTRV340ConfiguratorDlg::CTRV340ConfiguratorDlg(QWidget* parent)
-    : QMainWindow(parent), bridge_(new CNotifyBridge(this)) {
+    : QMainWindow(parent),
+      bridge_(new CNotifyBridge(this)),
+      statusTimer_(new QTimer(this)),
+      lossTimer_(new QTimer(this)) {
     connect(bridge_, &CNotifyBridge::Notified, this, &CTRV340ConfiguratorDlg::OnNotify);
     setWindowIcon(QIcon(QStringLiteral(":/icons/trv340.svg")));
     setMinimumSize(kMinimumWidth, kMinimumHeight);
@@ -53,10 +59,78 @@ CTRV340ConfiguratorDlg::CTRV340ConfiguratorDlg(QWidget* parent)
     BuildToolBar();
     BuildPages();
     ApplyTexts();
+
+    // The session reports every exchange to this window; the queue's replies come here too.
+    GetModBusHelper()->SetNotifyWindows(0, bridge_->Handle());
+    GetPollingQueue()->SetReceiver(EPollingReceiver::MainWindow, bridge_->Handle());
+    statusTimer_->setInterval(1000);
+    connect(statusTimer_, &QTimer::timeout, this, &CTRV340ConfiguratorDlg::PostStatusRequest);
+    lossTimer_->setInterval(1000);
+    connect(lossTimer_, &QTimer::timeout, this, [this] {
+        if (!link_.OnLossTick()) lossTimer_->stop();
+    });
+    Connect();
+    PostIdentificationRequest();
+    statusTimer_->start();
 }
 
-CTRV340ConfiguratorDlg::~CTRV340ConfiguratorDlg() = default;
+CTRV340ConfiguratorDlg::~CTRV340ConfiguratorDlg() {
+    // Nothing the queue or the session still sends may be meant for a window that is gone.
+    GetPollingQueue()->Stop();
+    GetPollingQueue()->SetReceiver(EPollingReceiver::MainWindow, 0);
+    GetModBusHelper()->SetNotifyWindows(0, 0);
+}
 
+bool CTRV340ConfiguratorDlg::ConnectionStarted() const { return GetConfiguration()->ConnectionStarted; }
+
+void CTRV340ConfiguratorDlg::SetLossTickInterval(int ms) { lossTimer_->setInterval(ms); }
+
+void CTRV340ConfiguratorDlg::Connect() {
+    CConfigurationData* configuration = GetConfiguration();
+    configuration->ConnectionStarted = true;
+    configuration->PollingEnabled = true;
+    SLinkConfiguration link = LinkConfigurationOf(*configuration, true);
+    link.changePort = true;
+    // Opening and setting up the port exchanges nothing with the device; a modem's dial does,
+    // and runs in the background queue.
+    ConfigureLink(*GetModBusHelper(), link);
+    if (link.mode == ConnectionMode::Modem && !configuration->phone_number.empty()) {
+        SDeviceRequest dial = MakeDeviceRequest<EDeviceRequestType::ModemDial>(configuration->device_address,
+                                                                                configuration->phone_number);
+        GetPollingQueue()->Post(std::move(dial));
+    }
+}
+
+void CTRV340ConfiguratorDlg::PostStatusRequest() {
+    const CConfigurationData* configuration = GetConfiguration();
+    if (!configuration->PollingEnabled) return;
+    GetPollingQueue()->Post(MakeDeviceRequest<EDeviceRequestType::ReadTrvState>(configuration->device_address));
+}
+
+void CTRV340ConfiguratorDlg::PostIdentificationRequest() {
+    if (GetPollingQueue()->Post(MakeDeviceRequest<EDeviceRequestType::GetSlaveId>(GetConfiguration()->device_address)))
+        link_.IdentificationPosted();
+}
+
+void CTRV340ConfiguratorDlg::StartStop() {
+    CConfigurationData* configuration = GetConfiguration();
+    if (!configuration->ConnectionStarted) {
+        GetModBusHelper()->ResetStatistics();
+        commands_.startStop->setIcon(QIcon(QStringLiteral(":/icons/running.svg")));
+        indicator_->setVisible(true);
+        Connect();
+        return;
+    }
+    commands_.startStop->setIcon(QIcon(QStringLiteral(":/icons/stopped.svg")));
+    GetPollingQueue()->Stop();
+    GetModBusHelper()->CloseConnection();
+    OnDeviceLink(BusError::Timeout, ModemError::Timeout);
+    link_.OnStop();
+    lossTimer_->stop();
+    indicator_->setVisible(false);
+    configuration->ConnectionStarted = false;
+    configuration->PollingEnabled = false;
+}
 NotifyHandle CTRV340ConfiguratorDlg::NotifyTarget() const { return bridge_->Handle(); }
 
 void CTRV340ConfiguratorDlg::BuildCommands() {
@@ -89,6 +163,7 @@ void CTRV340ConfiguratorDlg::BuildCommands() {
         close();
     });
     connect(commands_.about, &QAction::triggered, this, &CTRV340ConfiguratorDlg::ShowAbout);
+    connect(commands_.startStop, &QAction::triggered, this, &CTRV340ConfiguratorDlg::StartStop);
     connect(commands_.help, &QAction::triggered, this, &CTRV340ConfiguratorDlg::OpenHelp);
 }
 
@@ -179,7 +254,7 @@ void CTRV340ConfiguratorDlg::ApplyTexts() {
     commands_.setDefaults->setText(Text("IDS_SET_DEFAULT"));
     commands_.startStop->setText(Text("IDS_START_STOP"));
     commands_.about->setText(Text("IDS_HELP_ABOUT"));
-    indicator_->setText(Text("IDS_CONNECTION_INACTIVE"));
+    indicator_->setText(Text(indicatorActive_ ? "IDS_CONNECTION_ACTIVE" : "IDS_CONNECTION_INACTIVE"));
     for (int tab = 0; tab < kPageCount; ++tab) tabs_->setTabText(tab, Text(kPageTitles[static_cast<std::size_t>(tab)]));
 }
 
@@ -201,7 +276,48 @@ void CTRV340ConfiguratorDlg::SwitchLanguage(int n) {
 }
 
 void CTRV340ConfiguratorDlg::OnNotify(const SNotifyMessage& message) {
-    (void)message;  // the device notifications arrive with the polling queue
+    switch (message.message) {
+        case WM_DEVICE_LINK:
+            OnDeviceLink(static_cast<BusError>(message.wParam), static_cast<ModemError>(message.lParam));
+            break;
+        case WM_DEVICE_IDENTITY:
+            OnIdentity(message.wParam);
+            break;
+        case WM_MODEM_DIAL_DONE:
+            GetPollingQueue()->TakeReply(message.wParam);  // the dial's outcome shows in the next exchanges
+            break;
+        case WM_MODEM_LINK_LOST:
+            if (ConnectionStarted()) StartStop();
+            break;
+        default:
+            break;
+    }
+}
+
+void CTRV340ConfiguratorDlg::OnDeviceLink(BusError bus, ModemError modem) {
+    if (!ConnectionStarted()) return;
+    const SLinkReaction reaction = link_.OnExchange(bus, modem);
+    if (reaction.indicator != SLinkReaction::EIndicator::Unchanged)
+        ShowIndicator(reaction.indicator == SLinkReaction::EIndicator::Active);
+    if (reaction.startLossTimer) lossTimer_->start();
+    if (reaction.stopLossTimer) lossTimer_->stop();
+    if (reaction.identify) PostIdentificationRequest();
+    if (reaction.readAll) Q_EMIT ReadAllDue();
+}
+
+void CTRV340ConfiguratorDlg::ShowIndicator(bool active) {
+    indicatorActive_ = active;
+    indicator_->setIcon(QIcon(active ? QStringLiteral(":/icons/link_active.svg") : QStringLiteral(":/icons/link_inactive.svg")));
+    indicator_->setText(Text(active ? "IDS_CONNECTION_ACTIVE" : "IDS_CONNECTION_INACTIVE"));
+}
+
+void CTRV340ConfiguratorDlg::OnIdentity(std::uintptr_t reply) {
+    const std::unique_ptr<SDeviceRequest> identity = GetPollingQueue()->TakeReply(reply);
+    if (!identity || identity->failed) return;
+    const std::string* text = ResultOf<EDeviceRequestType::GetSlaveId>(*identity);
+    if (!text || text->empty()) return;
+    deviceText_ = ToQString(*text);
+    ApplyTitle();
 }
 
 void CTRV340ConfiguratorDlg::ShowAbout() {
@@ -220,6 +336,8 @@ void CTRV340ConfiguratorDlg::SaveSettings() {
 }
 
 void CTRV340ConfiguratorDlg::closeEvent(QCloseEvent* event) {
+    GetPollingQueue()->Stop();
+    statusTimer_->stop();
     if (!exiting_) SaveSettings();
     event->accept();
 }

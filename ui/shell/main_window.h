@@ -12,12 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "operations/device_request.h"
+#include "operations/link_watch.h"
 #include "platform/notify.h"
 
 class QAction;
 class QActionGroup;
 class QMenu;
 class QTabWidget;
+class QTimer;
 class QToolButton;
 
 namespace trv::ui {
@@ -44,9 +47,21 @@ public:
 
     QTabWidget* Pages() const { return tabs_; }
 
+    // Whether the connection is started (the Start/Stop command toggles it) and the indicator's
+    // view of the device.
+    bool ConnectionStarted() const;
+    const CLinkWatch& LinkWatch() const { return link_; }
+    bool IndicatorActive() const { return indicatorActive_; }
+
+    // The loss timer's period; one second unless a test shortens it.
+    void SetLossTickInterval(int ms);
+
 Q_SIGNALS:
     // Emitted after every text was re-applied in a new language (pages listen to it).
     void LanguageChanged();
+    // The device answered after start-up, an address change while stopped, or a silence of 300
+    // seconds: every page is to be read again.
+    void ReadAllDue();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -73,6 +88,14 @@ private:
     void ApplyTexts();
     void ApplyTitle();
     void OnNotify(const SNotifyMessage& message);
+    void OnDeviceLink(BusError bus, ModemError modem);
+    void OnIdentity(std::uintptr_t reply);
+    void ShowIndicator(bool active);
+    // Opens the configured port with the saved connection settings and starts polling.
+    void Connect();
+    void StartStop();
+    void PostStatusRequest();
+    void PostIdentificationRequest();
     void ShowAbout();
     void OpenHelp();
     // Stores the window's values into the configuration and writes settings.cfg.
@@ -91,6 +114,11 @@ private:
     std::array<QWidget*, kPageCount> pages_{};
     QString deviceText_;
     bool exiting_ = false;  // Exit closes without saving
+
+    CLinkWatch link_;
+    bool indicatorActive_ = false;
+    QTimer* statusTimer_;
+    QTimer* lossTimer_;
 };
 
 }  // namespace trv::ui

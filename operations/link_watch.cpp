@@ -1,0 +1,66 @@
+#include "operations/link_watch.h"
+
+namespace trv {
+
+bool CLinkWatch::IsLineFailure(BusError bus, ModemError modem) {
+    switch (bus) {
+        case BusError::WriteError:
+        case BusError::ReadError:
+        case BusError::Uninitialized:
+        case BusError::PortNotOpened:
+        case BusError::Timeout:
+            return true;
+        default:
+            break;
+    }
+    switch (modem) {
+        case ModemError::Timeout:
+        case ModemError::ReadError:
+        case ModemError::WriteError:
+        case ModemError::NoModemClient:
+        case ModemError::PortNotOpened:
+            return true;
+        default:
+            return false;
+    }
+}
+
+SLinkReaction CLinkWatch::OnExchange(BusError bus, ModemError modem) {
+    SLinkReaction reaction;
+    if (IsLineFailure(bus, modem)) {
+        reaction.indicator = SLinkReaction::EIndicator::Inactive;
+        if (state_ == ELinkState::Connected || state_ == ELinkState::Restored) state_ = ELinkState::Lost;
+        reaction.startLossTimer = lostSeconds_ == 0;
+        return reaction;
+    }
+    if (bus == BusError::Cancelled || modem == ModemError::Cancelled) return reaction;
+
+    reaction.indicator = SLinkReaction::EIndicator::Active;
+    if (state_ == ELinkState::NeverConnected) {
+        state_ = ELinkState::Connected;
+    } else if (state_ == ELinkState::Lost) {
+        state_ = ELinkState::Restored;
+        reaction.readAll = lostSeconds_ >= kReReadSeconds;
+    }
+    reaction.stopLossTimer = true;
+    lostSeconds_ = 0;
+    if (readAllPending_) {
+        readAllPending_ = false;
+        reaction.readAll = true;
+    }
+    reaction.identify = identifyPending_;
+    return reaction;
+}
+
+bool CLinkWatch::OnLossTick() {
+    if (lostSeconds_ < kReReadSeconds) ++lostSeconds_;
+    return lostSeconds_ < kReReadSeconds;
+}
+
+void CLinkWatch::OnStop() {
+    identifyPending_ = true;
+    state_ = ELinkState::NeverConnected;
+    lostSeconds_ = 0;
+}
+
+}  // namespace trv

@@ -1,0 +1,115 @@
+// The main window against the simulated device: the state polled once a second, the indicator
+// active, the device in the title (kept exactly through a language switch), Start/Stop by the
+// Pause key, notifications ignored while stopped, and the first answer's complete re-read.
+
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+#include "app/application.h"
+#include "settings/configuration.h"
+#include "tests/fixture/sim_process.h"
+#include "ui/shell/main_window.h"
+#include "ui_test_support.h"
+
+using trv::test::CWindowTestHome;
+using trv::test::SimProcess;
+using trv::ui::CTRV340ConfiguratorDlg;
+
+namespace {
+
+std::string SettingsFor(const SimProcess& sim) {
+    return "<config><com_port>" + sim.TerminalPath() + "</com_port><device_address>16</device_address></config>";
+}
+
+// Status requests (function 3 at 0x20C0) the device has received.
+std::size_t StatusRequests(SimProcess& sim) {
+    std::size_t n = 0;
+    for (const std::string& line : sim.LogLines()) n += line.find("rx 10 03 20 c0") != std::string::npos;
+    return n;
+}
+
+}  // namespace
+
+class ConnectionTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { trv::test::PrepareWindowTests(); }
+
+    void pollsTheStateOnceASecondAndShowsTheDevice() {
+        SimProcess sim(trv::test::SimOptions{});
+        QVERIFY2(sim.Running(), sim.Error().c_str());
+        CWindowTestHome home(SettingsFor(sim));
+        trv::StartProcessObjects();
+        CTRV340ConfiguratorDlg window;
+        QSignalSpy readAll(&window, &CTRV340ConfiguratorDlg::ReadAllDue);
+        window.show();
+        auto* indicator = window.findChild<QToolButton*>("connectionIndicator");
+        QTRY_VERIFY_WITH_TIMEOUT(window.IndicatorActive(), 5000);
+        QCOMPARE(indicator->text(), QString("Connected"));
+        QTRY_VERIFY_WITH_TIMEOUT(!window.DeviceText().isEmpty(), 5000);
+        QVERIFY2(window.DeviceText().startsWith("TRV-340"), qPrintable(window.DeviceText()));
+        QCOMPARE(window.windowTitle(), "TRV-340 Configurator   Current device: " + window.DeviceText());
+        QCOMPARE(readAll.count(), 1);
+
+        // About once a second: 2 or 3 more in 2.5 s.
+        const std::size_t before = StatusRequests(sim);
+        QTest::qWait(2500);
+        const std::size_t polled = StatusRequests(sim) - before;
+        QVERIFY2(polled >= 2 && polled <= 3, qPrintable(QString::number(polled)));
+        QCOMPARE(readAll.count(), 1);  // read once
+
+        // The language changes, the device text stays exactly as it was.
+        const QString device = window.DeviceText();
+        window.SwitchLanguage(1);
+        QCOMPARE(window.windowTitle(), "Конфигуратор ТРВ-340   Текущее устройство: " + device);
+        QCOMPARE(indicator->text(), QString("Связь установлена"));
+    }
+
+    void pauseStopsAndStartsTheConnection() {
+        SimProcess sim(trv::test::SimOptions{});
+        QVERIFY2(sim.Running(), sim.Error().c_str());
+        CWindowTestHome home(SettingsFor(sim));
+        trv::StartProcessObjects();
+        CTRV340ConfiguratorDlg window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY_WITH_TIMEOUT(window.IndicatorActive(), 5000);
+        auto* indicator = window.findChild<QToolButton*>("connectionIndicator");
+
+        QTest::keyClick(&window, Qt::Key_Pause);
+        QVERIFY(!window.ConnectionStarted());
+        QVERIFY(!indicator->isVisible());
+        QVERIFY(!window.IndicatorActive());
+        QCOMPARE(window.LinkWatch().State(), trv::ELinkState::NeverConnected);
+        const std::size_t stopped = StatusRequests(sim);
+        QTest::qWait(1500);
+        QCOMPARE(StatusRequests(sim), stopped);
+
+        QTest::keyClick(&window, Qt::Key_Pause);
+        QVERIFY(window.ConnectionStarted());
+        QVERIFY(indicator->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(window.IndicatorActive(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(StatusRequests(sim) > stopped, 3000);
+    }
+
+    void aSilentDeviceShowsTheLinkLost() {
+        // The device listens at another address: every status request times out.
+        SimProcess sim({.args = {"--address", "17"}});
+        QVERIFY2(sim.Running(), sim.Error().c_str());
+        CWindowTestHome home(SettingsFor(sim));
+        trv::StartProcessObjects();
+        CTRV340ConfiguratorDlg window;
+        QSignalSpy readAll(&window, &CTRV340ConfiguratorDlg::ReadAllDue);
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(window.LinkWatch().LostSeconds() > 0, 8000);
+        QVERIFY(!window.IndicatorActive());
+        QCOMPARE(readAll.count(), 0);
+        QVERIFY(window.DeviceText().isEmpty());
+    }
+};
+
+QTEST_MAIN(ConnectionTest)
+#include "connection_test.moc"

@@ -12,6 +12,7 @@
 #include "link/comport.h"
 #include "link/modbus_crc.h"
 #include "link/modbus_helper.h"
+#include "protocol/session_operations.h"
 #include "tests/fixture/sim_process.h"
 
 namespace trv::bench {
@@ -110,7 +111,7 @@ std::optional<SLatencies> SessionWay(int rounds) {
         sim, rounds,
         [&] {
             stop.Reset();
-            const bool answered = session.ReadNetParameters(kSlave, &stop) != nullptr;
+            const bool answered = ReadNetParameters(session, kSlave, &stop) != nullptr;
             return !answered && session.LastBusError() == BusError::Cancelled;
         },
         [&](std::thread::id worker) {

@@ -12,6 +12,7 @@
 #include "bench/program_timing.h"
 #include "link/comm_types.h"
 #include "link/modbus_helper.h"
+#include "protocol/session_operations.h"
 #include "tests/fixture/sim_process.h"
 
 namespace trv::bench {
@@ -40,7 +41,8 @@ bool IdleSession(double seconds) {
     SimProcess sim({.args = {"--speed", std::to_string(kSpeed)}});
     CModBusHelper session;
     if (!sim.Running() || !session.ChangePort(sim.TerminalPath()) ||
-        !session.SetSettings(DefaultLineSettings(kSpeed), true) || !session.ReadNetParameters(kSlave, nullptr))
+        !session.SetSettings(DefaultLineSettings(kSpeed), true) ||
+        !ReadNetParameters(session, kSlave, nullptr))
         return false;
     const double cpuBefore = OwnCpuSeconds();
     const auto start = Clock::now();

@@ -15,6 +15,7 @@
 #include "bench/sim_log_timing.h"
 #include "link/comm_types.h"
 #include "link/modbus_helper.h"
+#include "protocol/session_operations.h"
 #include "tests/fixture/sim_process.h"
 
 namespace trv::bench {
@@ -67,14 +68,14 @@ bool OpenSession(CModBusHelper& session, const SimProcess& sim, std::uint32_t bi
 std::optional<unsigned> ResponseDelayOf(const SimProcess& sim, std::uint32_t bitsPerSecond) {
     CModBusHelper session;
     if (!OpenSession(session, sim, bitsPerSecond)) return std::nullopt;
-    const auto net = session.ReadNetParameters(kSlave, nullptr);
+    const auto net = ReadNetParameters(session, kSlave, nullptr);
     if (!net) return std::nullopt;
     return net->responseDelay;
 }
 
 // The whole card listed folder by folder, as a synchronization lists it; the number of entries.
 std::size_t ListCard(CModBusHelper& session, const std::string& maskedFolder) {
-    const auto entries = session.GetDirectoryListing(kSlave, maskedFolder + "*.*", false, nullptr);
+    const auto entries = GetDirectoryListing(session, kSlave, maskedFolder + "*.*", false, nullptr);
     std::size_t count = entries.size();
     for (const SFileInfo& e : entries)
         if (e.IsDirectory() && e.name != "..")

@@ -31,6 +31,12 @@ BusError CBusOperation::LastError() const {
     return session_.IsInitialized() ? session_.master_->LastError() : BusError::Uninitialized;
 }
 
+void CBusOperation::MarkNotSent(BusError error) {
+    if (started_) session_.master_->MarkNotSent(error);
+}
+
+unsigned CBusOperation::RetryCount() const { return started_ ? session_.master_->RetryCount() : 0; }
+
 std::optional<std::vector<std::uint8_t>> CBusOperation::ReadHoldingRegisters(std::uint8_t slave,
                                                                             std::uint16_t start,
                                                                             std::uint16_t count) {

@@ -50,6 +50,13 @@ public:
 
     // The bus error of the operation's last exchange.
     BusError LastError() const;
+    // Records a request that could not be sent at all (no frame can carry it) as the operation's
+    // failure, so that the outcome of the exchange before it does not stand for this one.
+    void MarkNotSent(BusError error);
+    // How many more times the client repeats a failed attempt (0 when the operation has not
+    // started); an answer given late to one of those attempts may still arrive after the
+    // exchange.
+    unsigned RetryCount() const;
 
     // Lengthens ReadTotalTimeoutConstant for the rest of the operation.
     void ExtendReadTimeout(std::uint32_t ms);

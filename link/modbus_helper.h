@@ -8,10 +8,11 @@
 // the outcome of every operation to the status window (WM_APP) and the main window
 // (WM_DEVICE_LINK), and keeps the link statistics.
 //
-// Every device operation follows one pattern (see bus_operation.h, which the protocol layer uses
-// for its operations): no session yet -> report 34 and fail; take the bus lock with the cancel
-// event (a set event fails at once, unreported); run the exchanges through the request runner;
-// undo time-out extensions; report; apply the settings queued meanwhile; release the lock.
+// Every device operation follows one pattern (see bus_operation.h, through which the device
+// operations of the layer above run, each given the session): no session yet -> report 34 and
+// fail; take the bus lock with the cancel event (a set event fails at once, unreported); run the
+// exchanges through the request runner; undo time-out extensions; report; apply the settings
+// queued meanwhile; release the lock.
 // Failures are return values; the reason is LastBusError()/LastModemError() of the thread that
 // ran the operation. Nothing here throws.
 
@@ -31,7 +32,6 @@
 #include "link/comm_types.h"
 #include "platform/event.h"
 #include "platform/notify.h"
-#include "protocol/session_operations.h"
 
 namespace trv {
 
@@ -133,9 +133,6 @@ public:
 
     SLinkStatistics GetStatistics() const;
     void ResetStatistics();
-
-    // --- device operations of the protocol layer (declared and defined in protocol/) ---
-#include "protocol/session_operations.inc"
 
 private:
     friend class CBusOperation;

@@ -2,6 +2,7 @@
 
 #include "link/bus_operation.h"
 #include "protocol/card_path.h"
+#include "protocol/session_operations.h"
 
 namespace trv {
 namespace {
@@ -58,23 +59,23 @@ EDeleteOutcome CDeleteFilesFoldersDeviceOperation::DeleteEntry(const CFileFolder
     if (!held) return EDeleteOutcome::NotTried;
     const bool deleted = entry.card.IsDirectory()
                              ? DeleteFolder(entry.fullPath)
-                             : session_.CardDelete(slave_, entry.fullPath, &StopEvent());
+                             : CardDelete(session_, slave_, entry.fullPath, &StopEvent());
     return deleted ? EDeleteOutcome::Deleted : EDeleteOutcome::Failed;
 }
 
 bool CDeleteFilesFoldersDeviceOperation::DeleteFolder(const std::string& path) {
     const std::vector<SFileInfo> children =
-        session_.GetDirectoryListing(slave_, CardListingMask(path), true, &StopEvent());
+        GetDirectoryListing(session_, slave_, CardListingMask(path), true, &StopEvent());
     // A listing that gave nothing, not even "..", says nothing about the folder: it stays.
     if (children.empty()) return false;
     for (const SFileInfo& child : children) {
         if (child.name == "..") continue;
         // The first child that stays keeps the folder; a cancel or a closed port fails here too.
-        if (!session_.DeleteItem(slave_, JoinCardPath(path, child.name), child.IsDirectory(), true,
-                                 &StopEvent()))
+        if (!DeleteItem(session_, slave_, JoinCardPath(path, child.name), child.IsDirectory(), true,
+                        &StopEvent()))
             return false;
     }
-    return session_.CardDelete(slave_, path, &StopEvent());
+    return CardDelete(session_, slave_, path, &StopEvent());
 }
 
 }  // namespace trv

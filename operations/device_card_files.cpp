@@ -2,13 +2,15 @@
 
 #include <limits>
 
+#include "protocol/session_operations.h"
+
 namespace trv {
 
 std::vector<SFileInfo> CDeviceCardFiles::ListFolder(const std::string& maskedPath, CEvent& stop,
                                                     std::vector<std::string>& rejectedNames,
                                                     std::uint32_t& cutBy) {
     std::vector<SFileInfo> entries =
-        session_.GetDirectoryListing(slave_, maskedPath, false, &stop, &rejectedNames);
+        GetDirectoryListing(session_, slave_, maskedPath, false, &stop, &rejectedNames);
     // A device ends a listing with "no more files" ("no files" for an empty card), or by
     // repeating its last entry; any other error cut the listing short.
     const BusError end = session_.LastBusError();
@@ -28,10 +30,9 @@ SCardReadOutcome CDeviceCardFiles::ReadFileInto(const std::string& cardPath, std
         return outcome;
     }
     std::uint64_t fileDone = offset, totalDone = 0;
-    const SCardCopyResult result =
-        session_.ReadFile(slave_, cardPath, static_cast<std::uint32_t>(offset), localFd, fileDone,
-                          totalDone, holdSession, &entry, &stop,
-                          [&onChunk](std::size_t bytes) { onChunk(bytes); });
+    const SCardCopyResult result = ReadFile(
+        session_, slave_, cardPath, static_cast<std::uint32_t>(offset), localFd, fileDone,
+        totalDone, holdSession, &entry, &stop, [&onChunk](std::size_t bytes) { onChunk(bytes); });
     outcome.bytesWritten = result.bytesWritten;
     outcome.complete = result.end == ECardCopyEnd::Complete;
     outcome.localError = result.end == ECardCopyEnd::LocalError;
@@ -43,7 +44,8 @@ std::optional<std::vector<std::uint8_t>> CDeviceCardFiles::ReadChunk(const std::
                                                                      std::uint32_t offset,
                                                                      CEvent& stop) {
     SReadBuffer buffer;
-    if (!session_.ReadFileFirst(slave_, cardPath, offset, buffer, true, &stop)) return std::nullopt;
+    if (!ReadFileFirst(session_, slave_, cardPath, offset, buffer, true, &stop))
+        return std::nullopt;
     if (session_.LastOperationFailed()) return std::nullopt;
     return std::move(buffer.bytes);
 }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "protocol/session_operations.h"
+
 namespace trv {
 namespace {
 
@@ -24,14 +26,14 @@ ECall Keep(SDeviceRequest& r, Record record) {
 
 template <Type T, auto Operation>
 ECall Read(CModBusHelper& s, SDeviceRequest& r, const CEvent* cancel) {
-    return Keep<T>(r, (s.*Operation)(Slave(r), cancel));
+    return Keep<T>(r, Operation(s, Slave(r), cancel));
 }
 
 template <Type T, auto Operation>
 ECall Write(CModBusHelper& s, SDeviceRequest& r, const CEvent* cancel) {
     const auto* input = InputOf<T>(r);
     if (!input) return ECall::NoInput;
-    return (s.*Operation)(Slave(r), *input, cancel) ? ECall::Done : ECall::Failed;
+    return Operation(s, Slave(r), *input, cancel) ? ECall::Done : ECall::Failed;
 }
 
 ECall NoTransfer(CModBusHelper&, SDeviceRequest&, const CEvent*) { return ECall::Done; }
@@ -40,12 +42,12 @@ ECall ReadChannel(CModBusHelper& s, SDeviceRequest& r, const CEvent* cancel) {
     constexpr Type kType = Type::ReadIndividualArchiveParameters;
     const auto* channel = InputOf<kType>(r);
     if (!channel) return ECall::NoInput;
-    return Keep<kType>(r, s.ReadIndividualArchiveParameters(Slave(r), *channel, cancel));
+    return Keep<kType>(r, ReadIndividualArchiveParameters(s, Slave(r), *channel, cancel));
 }
 
 ECall ReadSchedule(CModBusHelper& s, SDeviceRequest& r, const CEvent* cancel) {
     CArchivingScheduleParameters schedule;  // the default schedule, which the read fills
-    if (!s.ReadScheduleParameters(Slave(r), schedule, cancel)) return ECall::Failed;
+    if (!ReadScheduleParameters(s, Slave(r), schedule, cancel)) return ECall::Failed;
     r.result = MakeRequestData(std::move(schedule));
     return ECall::Done;
 }
@@ -58,7 +60,7 @@ ECall ReadCardFile(CModBusHelper& s, SDeviceRequest& r, const CEvent* cancel) {
     std::uint64_t fileDone = 0;
     std::uint64_t totalDone = 0;
     const SCardCopyResult copy =
-        s.ReadFile(Slave(r), *path, 0, file->Fd(), fileDone, totalDone, true, nullptr, cancel);
+        ReadFile(s, Slave(r), *path, 0, file->Fd(), fileDone, totalDone, true, nullptr, cancel);
     // The caller reads the copy from its start.
     const bool rewound = file->Rewind();
     r.result = MakeRequestData(SCardFileCopy{std::move(*file), copy});
@@ -69,7 +71,7 @@ ECall ListDirectory(CModBusHelper& s, SDeviceRequest& r, const CEvent* cancel) {
     const auto* pattern = InputOf<Type::GetDirectoryListing>(r);
     if (!pattern) return ECall::NoInput;
     // Even an empty folder lists its "..": nothing at all means the listing failed.
-    auto listing = s.GetDirectoryListing(Slave(r), *pattern, true, cancel);
+    auto listing = GetDirectoryListing(s, Slave(r), *pattern, true, cancel);
     if (listing.empty()) return ECall::Failed;
     r.result = MakeRequestData(std::move(listing));
     return ECall::Done;
@@ -80,7 +82,7 @@ ECall WriteChannelList(CModBusHelper& s, SDeviceRequest& r, const CEvent* cancel
     if (!records) return ECall::NoInput;
     // The first failure ends the list: the records after it are not written.
     for (const SIndividualArchiveParameters& record : *records)
-        if (!s.WriteIndividualArchiveParameters(Slave(r), record, cancel)) return ECall::Failed;
+        if (!WriteIndividualArchiveParameters(s, Slave(r), record, cancel)) return ECall::Failed;
     return ECall::Done;
 }
 
@@ -95,43 +97,42 @@ struct SHandler {
     Handler run;
 };
 
-using H = CModBusHelper;
 constexpr std::array<SHandler, kDeviceRequestTypeCount> kHandlers{{
-    {Type::GetSlaveId, &Read<Type::GetSlaveId, &H::GetSlaveId>},
-    {Type::ReadNetParameters, &Read<Type::ReadNetParameters, &H::ReadNetParameters>},
+    {Type::GetSlaveId, &Read<Type::GetSlaveId, &GetSlaveId>},
+    {Type::ReadNetParameters, &Read<Type::ReadNetParameters, &ReadNetParameters>},
     {Type::ReadGlobalArchiveParameters,
-     &Read<Type::ReadGlobalArchiveParameters, &H::ReadGlobalArchiveParameters>},
-    {Type::ReadDateTime, &Read<Type::ReadDateTime, &H::ReadDateTime>},
+     &Read<Type::ReadGlobalArchiveParameters, &ReadGlobalArchiveParameters>},
+    {Type::ReadDateTime, &Read<Type::ReadDateTime, &ReadDateTime>},
     {Type::ReadIndividualArchiveParameters, &ReadChannel},
     {Type::ReadAllIndividualArchiveParameters,
-     &Read<Type::ReadAllIndividualArchiveParameters, &H::ReadAllIndividualArchiveParameters>},
+     &Read<Type::ReadAllIndividualArchiveParameters, &ReadAllIndividualArchiveParameters>},
     {Type::SessionState, &NoTransfer},
     {Type::ReadCurrentChannelParameters,
-     &Read<Type::ReadCurrentChannelParameters, &H::ReadCurrentChannelParameters>},
+     &Read<Type::ReadCurrentChannelParameters, &ReadCurrentChannelParameters>},
     {Type::ReadChannelOperationalParameters,
-     &Read<Type::ReadChannelOperationalParameters, &H::ReadChannelOperationalParameters>},
-    {Type::ReadTrvState, &Read<Type::ReadTrvState, &H::ReadTrvState>},
+     &Read<Type::ReadChannelOperationalParameters, &ReadChannelOperationalParameters>},
+    {Type::ReadTrvState, &Read<Type::ReadTrvState, &ReadTrvState>},
     {Type::ReadScheduleParameters, &ReadSchedule},
     {Type::ReadCardFile, &ReadCardFile},
-    {Type::GetCardStatus, &Read<Type::GetCardStatus, &H::GetCardStatus>},
+    {Type::GetCardStatus, &Read<Type::GetCardStatus, &GetCardStatus>},
     {Type::GetDirectoryListing, &ListDirectory},
     {Type::SessionStateToo, &NoTransfer},
-    {Type::WriteNetParameters, &Write<Type::WriteNetParameters, &H::WriteNetParameters>},
+    {Type::WriteNetParameters, &Write<Type::WriteNetParameters, &WriteNetParameters>},
     {Type::WriteGlobalArchiveParameters,
-     &Write<Type::WriteGlobalArchiveParameters, &H::WriteGlobalArchiveParameters>},
-    {Type::WriteDateTime, &Write<Type::WriteDateTime, &H::WriteDateTime>},
+     &Write<Type::WriteGlobalArchiveParameters, &WriteGlobalArchiveParameters>},
+    {Type::WriteDateTime, &Write<Type::WriteDateTime, &WriteDateTime>},
     {Type::WriteIndividualArchiveParameters,
-     &Write<Type::WriteIndividualArchiveParameters, &H::WriteIndividualArchiveParameters>},
+     &Write<Type::WriteIndividualArchiveParameters, &WriteIndividualArchiveParameters>},
     {Type::WriteIndividualArchiveParameterList, &WriteChannelList},
     {Type::WriteAllIndividualArchiveParameters,
-     &Write<Type::WriteAllIndividualArchiveParameters, &H::WriteAllIndividualArchiveParameters>},
+     &Write<Type::WriteAllIndividualArchiveParameters, &WriteAllIndividualArchiveParameters>},
     {Type::WriteCurrentChannelParameters,
-     &Write<Type::WriteCurrentChannelParameters, &H::WriteCurrentChannelParameters>},
+     &Write<Type::WriteCurrentChannelParameters, &WriteCurrentChannelParameters>},
     {Type::WriteDigitalSignatureKey,
-     &Write<Type::WriteDigitalSignatureKey, &H::WriteDigitalSignatureKey>},
+     &Write<Type::WriteDigitalSignatureKey, &WriteDigitalSignatureKey>},
     {Type::WriteScheduleParameters,
-     &Write<Type::WriteScheduleParameters, &H::WriteScheduleParameters>},
-    {Type::AdjustCurrentChannels, &Read<Type::AdjustCurrentChannels, &H::AdjustCurrentChannels>},
+     &Write<Type::WriteScheduleParameters, &WriteScheduleParameters>},
+    {Type::AdjustCurrentChannels, &Read<Type::AdjustCurrentChannels, &AdjustCurrentChannels>},
     {Type::SetModemSerialBaudRate, &SetModemRate},
     {Type::ModemDial, &NoTransfer},
 }};

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "protocol/records/device_records.h"
+#include "protocol/session_operations.h"
 
 namespace trv {
 namespace {
@@ -102,7 +103,7 @@ bool CScanForDeviceOperation::TryAddresses(std::uint32_t baudRate) {
         baudRate_.store(baudRate);
         address_.store(static_cast<std::uint8_t>(address));
         tried_.fetch_add(1);
-        const auto slaveId = session_.GetSlaveId(static_cast<std::uint8_t>(address), &StopEvent());
+        const auto slaveId = GetSlaveId(session_, static_cast<std::uint8_t>(address), &StopEvent());
         if (slaveId) {
             result_.found = true;
             result_.speedCode = SpeedCodeOfBaudRate(baudRate);

@@ -2,12 +2,11 @@
 // deletion and the card status.
 
 #include "link/bus_operation.h"
-#include "link/modbus_helper.h"
-#include "link/modbus_master.h"
 #include "protocol/card_answers.h"
 #include "protocol/card_listing.h"
 #include "protocol/card_path.h"
 #include "protocol/session_exchange.h"
+#include "protocol/session_operations.h"
 
 namespace trv {
 namespace {
@@ -57,50 +56,58 @@ bool AskUntilNewEntry(unsigned asks, CCardListing& listing, const SFileInfo& ent
 
 }  // namespace
 
-bool CModBusHelper::GetDirectoryInfo(std::uint8_t slave, std::string_view maskedPath,
-                                     SFileInfo& info, bool extendTimeout, const CEvent* cancel) {
-    CBusOperation op(*this, cancel);
+bool GetDirectoryInfo(CModBusHelper& session, std::uint8_t slave, std::string_view maskedPath,
+                      SFileInfo& info, bool extendTimeout, const CEvent* cancel) {
+    CBusOperation op(session, cancel);
     const auto request = DirectoryInfoRequest(maskedPath);
     // A path no request can carry (too long, or holding a NUL) is not sent. The operation must
     // still end as failed: otherwise the outcome of the exchange before it (a listing's "no more
     // files") would stand for this one, and a folder that was never listed would pass for empty.
-    if (op && !request) master_->MarkNotSent(BusError::WriteError);
+    if (!request) op.MarkNotSent(BusError::WriteError);
     return GetEntry(op, slave, request, info, extendTimeout);
 }
 
-bool CModBusHelper::GetDirectoryItemInfo(std::uint8_t slave, std::uint16_t n, SFileInfo& info,
-                                         bool extendTimeout, const CEvent* cancel) {
-    CBusOperation op(*this, cancel);
+bool GetDirectoryItemInfo(CModBusHelper& session, std::uint8_t slave, std::uint16_t n,
+                          SFileInfo& info, bool extendTimeout, const CEvent* cancel) {
+    CBusOperation op(session, cancel);
     return GetEntry(op, slave, DirectoryItemRequest(n), info, extendTimeout);
 }
 
-std::vector<SFileInfo> CModBusHelper::GetDirectoryListing(std::uint8_t slave,
-                                                          std::string_view maskedPath,
-                                                          bool holdLock, const CEvent* cancel,
-                                                          std::vector<std::string>* rejectedNames) {
+std::vector<SFileInfo> GetDirectoryListing(CModBusHelper& session, std::uint8_t slave,
+                                           std::string_view maskedPath, bool holdLock,
+                                           const CEvent* cancel,
+                                           std::vector<std::string>* rejectedNames) {
     std::optional<CBusOperation> held;
     if (holdLock) {
-        held.emplace(*this, cancel);
+        held.emplace(session, cancel);
         if (!*held) return {};
         held->ExtendReadTimeout(kDirectoryExtraMs);
     }
     const bool extendEach = !holdLock;
     CCardListing listing;
     SFileInfo entry;
+    // Entry n, and as how many attempts its exchange was made: each is an answer that may still
+    // come late.
+    unsigned attempts = 0;
+    const auto askItem = [&](std::uint16_t n) {
+        CBusOperation op(session, cancel);
+        attempts = op.RetryCount() + 1;
+        return GetEntry(op, slave, DirectoryItemRequest(n), entry, extendEach);
+    };
     // Entry numbers count within the directory last asked for: when that request failed, they
     // would list whatever directory the device had open before, so the listing ends there.
-    if (GetDirectoryInfo(slave, maskedPath, entry, extendEach, cancel) && listing.Offer(entry)) {
+    if (GetDirectoryInfo(session, slave, maskedPath, entry, extendEach, cancel) &&
+        listing.Offer(entry)) {
         for (std::uint32_t n = 1; n <= CCardListing::kLastEntryNumber; ++n) {
             const auto number = static_cast<std::uint16_t>(n);
-            if (!GetDirectoryItemInfo(slave, number, entry, extendEach, cancel)) break;
+            if (!askItem(number)) break;
             if (listing.Offer(entry)) continue;
             // The entry repeats the one before. A device ends some listings that way, but a late
             // answer to an earlier request, taken for this one, looks the same. Every attempt of
             // the exchange before that timed out may still be answered, so the entry is asked for
             // as many more times as an exchange makes attempts: each ask takes one such answer
             // away, and only a device that really ends here repeats the entry every time.
-            const auto askAgain = [&] { return GetDirectoryItemInfo(slave, number, entry, extendEach, cancel); };
-            if (!AskUntilNewEntry(master_->RetryCount() + 1, listing, entry, askAgain)) break;
+            if (!AskUntilNewEntry(attempts, listing, entry, [&] { return askItem(number); })) break;
         }
     }
     if (rejectedNames != nullptr)
@@ -109,58 +116,60 @@ std::vector<SFileInfo> CModBusHelper::GetDirectoryListing(std::uint8_t slave,
     return listing.TakeEntries();
 }
 
-bool CModBusHelper::ReadFileFirst(std::uint8_t slave, std::string_view path, std::uint32_t offset,
-                                  SReadBuffer& buffer, bool extendTimeout, const CEvent* cancel) {
-    CBusOperation op(*this, cancel);
+bool ReadFileFirst(CModBusHelper& session, std::uint8_t slave, std::string_view path,
+                   std::uint32_t offset, SReadBuffer& buffer, bool extendTimeout,
+                   const CEvent* cancel) {
+    CBusOperation op(session, cancel);
     const auto request = ReadFirstRequest(offset, path);
     // Unsent, as for the directory information: an empty chunk must not read as the file's end.
-    if (op && !request) master_->MarkNotSent(BusError::WriteError);
+    if (!request) op.MarkNotSent(BusError::WriteError);
     return ReadChunk(op, slave, request, offset, buffer, extendTimeout);
 }
 
-bool CModBusHelper::ReadFileNext(std::uint8_t slave, std::uint32_t offset, SReadBuffer& buffer,
-                                 bool extendTimeout, const CEvent* cancel) {
-    CBusOperation op(*this, cancel);
+bool ReadFileNext(CModBusHelper& session, std::uint8_t slave, std::uint32_t offset,
+                  SReadBuffer& buffer, bool extendTimeout, const CEvent* cancel) {
+    CBusOperation op(session, cancel);
     return ReadChunk(op, slave, ReadNextRequest(offset), offset, buffer, extendTimeout);
 }
 
-bool CModBusHelper::CardDelete(std::uint8_t slave, std::string_view path, const CEvent* cancel) {
-    CBusOperation op(*this, cancel);
+bool CardDelete(CModBusHelper& session, std::uint8_t slave, std::string_view path,
+                const CEvent* cancel) {
+    CBusOperation op(session, cancel);
     const auto request = DeleteRequest(path);
     if (!op) return false;
     if (!request) {
-        master_->MarkNotSent(BusError::WriteError);
+        op.MarkNotSent(BusError::WriteError);
         return false;
     }
     BusError error = BusError::None;
     return CardExchangeOf(op, slave)(*request, error).has_value();
 }
 
-bool CModBusHelper::DeleteItem(std::uint8_t slave, std::string_view path, bool isDirectory,
-                               bool holdLock, const CEvent* cancel) {
-    if (!IsInitialized()) {
-        ReportStatus();
+bool DeleteItem(CModBusHelper& session, std::uint8_t slave, std::string_view path, bool isDirectory,
+                bool holdLock, const CEvent* cancel) {
+    if (!session.IsInitialized()) {
+        session.ReportStatus();
         return false;
     }
     std::optional<CBusOperation> held;
     if (holdLock || !isDirectory) {
-        held.emplace(*this, cancel);
+        held.emplace(session, cancel);
         if (!*held) return false;
     }
-    if (!isDirectory) return CardDelete(slave, path, cancel);
+    if (!isDirectory) return CardDelete(session, slave, path, cancel);
     for (const SFileInfo& entry :
-         GetDirectoryListing(slave, CardListingMask(path), holdLock, cancel)) {
+         GetDirectoryListing(session, slave, CardListingMask(path), holdLock, cancel)) {
         if (entry.name == "..") continue;
-        if (!DeleteItem(slave, JoinCardPath(path, entry.name), entry.IsDirectory(), holdLock,
-                        cancel))
+        if (!DeleteItem(session, slave, JoinCardPath(path, entry.name), entry.IsDirectory(),
+                        holdLock, cancel))
             return false;
     }
-    return CardDelete(slave, path, cancel);
+    return CardDelete(session, slave, path, cancel);
 }
 
-std::unique_ptr<SCardStatus> CModBusHelper::GetCardStatus(std::uint8_t slave,
-                                                          const CEvent* cancel) {
-    CBusOperation op(*this, cancel);
+std::unique_ptr<SCardStatus> GetCardStatus(CModBusHelper& session, std::uint8_t slave,
+                                           const CEvent* cancel) {
+    CBusOperation op(session, cancel);
     if (!op) return nullptr;
     op.ExtendReadTimeout(kStatusExtraMs);
     BusError error = BusError::None;

@@ -1,8 +1,8 @@
 // The device session's copy of a card file into a local file.
 
 #include "link/bus_operation.h"
-#include "link/modbus_helper.h"
 #include "protocol/session_exchange.h"
+#include "protocol/session_operations.h"
 
 namespace trv {
 namespace {
@@ -19,24 +19,23 @@ SCardCopyResult NotStarted(ECardCopyEnd end, BusError error) {
 
 }  // namespace
 
-SCardCopyResult CModBusHelper::ReadFile(std::uint8_t slave, std::string_view path,
-                                        std::uint32_t offset, int localFd, std::uint64_t& fileDone,
-                                        std::uint64_t& totalDone, bool holdLock,
-                                        const SFileInfo* info, const CEvent* cancel,
-                                        const CardChunkNotify& onChunk) {
-    if (!IsInitialized()) {
-        ReportStatus();
+SCardCopyResult ReadFile(CModBusHelper& session, std::uint8_t slave, std::string_view path,
+                         std::uint32_t offset, int localFd, std::uint64_t& fileDone,
+                         std::uint64_t& totalDone, bool holdLock, const SFileInfo* info,
+                         const CEvent* cancel, const CardChunkNotify& onChunk) {
+    if (!session.IsInitialized()) {
+        session.ReportStatus();
         return NotStarted(ECardCopyEnd::DeviceError, BusError::Uninitialized);
     }
     std::optional<CBusOperation> held;
     if (holdLock) {
-        held.emplace(*this, cancel);
+        held.emplace(session, cancel);
         if (!*held) return NotStarted(ECardCopyEnd::Cancelled, BusError::Cancelled);
     }
     SFileInfo fetched;
     if (info == nullptr) {
-        if (!GetDirectoryInfo(slave, path, fetched, true, cancel))
-            return NotStarted(ECardCopyEnd::DeviceError, LastBusError());
+        if (!GetDirectoryInfo(session, slave, path, fetched, true, cancel))
+            return NotStarted(ECardCopyEnd::DeviceError, session.LastBusError());
         info = &fetched;
     }
     if (info->IsDirectory()) return NotStarted(ECardCopyEnd::NotAFile, BusError::None);
@@ -47,10 +46,10 @@ SCardCopyResult CModBusHelper::ReadFile(std::uint8_t slave, std::string_view pat
         exchange = CardExchangeOf(*held, slave);
     } else {
         // Every chunk is an operation of its own: other requests get the bus in between.
-        exchange = [this, slave, cancel](const SCardRequest& request, BusError& error) {
-            CBusOperation op(*this, cancel);
+        exchange = [&session, slave, cancel](const SCardRequest& request, BusError& error) {
+            CBusOperation op(session, cancel);
             if (!op) {
-                error = IsInitialized() ? BusError::Cancelled : BusError::Uninitialized;
+                error = session.IsInitialized() ? BusError::Cancelled : BusError::Uninitialized;
                 return std::optional<std::vector<std::uint8_t>>();
             }
             op.ExtendReadTimeout(kChunkExtraMs);

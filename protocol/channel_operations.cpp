@@ -1,10 +1,10 @@
 // The device session's operations on the 64 archive channel blocks.
 
 #include "link/bus_operation.h"
-#include "link/modbus_helper.h"
 #include "protocol/channel_codec.h"
 #include "protocol/channel_name_rule.h"
 #include "protocol/session_exchange.h"
+#include "protocol/session_operations.h"
 #include "settings/localization.h"
 
 namespace trv {
@@ -22,11 +22,11 @@ SIndividualArchiveParameters NotReadChannel() {
 
 }  // namespace
 
-std::unique_ptr<SIndividualArchiveParameters> CModBusHelper::ReadIndividualArchiveParameters(
-    std::uint8_t slave, std::uint16_t channel, const CEvent* cancel) {
+std::unique_ptr<SIndividualArchiveParameters> ReadIndividualArchiveParameters(
+    CModBusHelper& session, std::uint8_t slave, std::uint16_t channel, const CEvent* cancel) {
     const auto block = ChannelBlock(channel);
     if (!block) return nullptr;
-    CBusOperation op(*this, cancel);
+    CBusOperation op(session, cancel);
     if (!op) return nullptr;
     const auto words = ReadBlock(op, slave, *block);
     const auto decoded = words ? DecodeChannel(*words, channel) : std::nullopt;
@@ -35,40 +35,41 @@ std::unique_ptr<SIndividualArchiveParameters> CModBusHelper::ReadIndividualArchi
     const std::string pattern = GetLocalization()->GetText("IDS_CHANEL_NAME_PATTERN", 254);
     // Written back under the same lock; its outcome does not change the record returned.
     if (ApplyChannelNameRule(*record, pattern))
-        WriteIndividualArchiveParameters(slave, *record, cancel);
+        WriteIndividualArchiveParameters(session, slave, *record, cancel);
     return record;
 }
 
-bool CModBusHelper::WriteIndividualArchiveParameters(std::uint8_t slave,
-                                                     const SIndividualArchiveParameters& record,
-                                                     const CEvent* cancel) {
+bool WriteIndividualArchiveParameters(CModBusHelper& session, std::uint8_t slave,
+                                      const SIndividualArchiveParameters& record,
+                                      const CEvent* cancel) {
     const auto block = ChannelBlock(record.channelNumber);
     if (!block) return false;
-    CBusOperation op(*this, cancel);
+    CBusOperation op(session, cancel);
     return op && WriteBlock(op, slave, block->first, EncodeChannel(record));
 }
 
 std::unique_ptr<std::array<SIndividualArchiveParameters, kChannelCount>>
-CModBusHelper::ReadAllIndividualArchiveParameters(std::uint8_t slave, const CEvent* cancel) {
-    if (!IsInitialized()) {
-        ReportStatus();
+ReadAllIndividualArchiveParameters(CModBusHelper& session, std::uint8_t slave,
+                                   const CEvent* cancel) {
+    if (!session.IsInitialized()) {
+        session.ReportStatus();
         return nullptr;
     }
     auto channels = std::make_unique<std::array<SIndividualArchiveParameters, kChannelCount>>();
     channels->fill(NotReadChannel());
     for (std::uint16_t channel = 0; channel < kChannelCount; ++channel) {
-        auto record = ReadIndividualArchiveParameters(slave, channel, cancel);
+        auto record = ReadIndividualArchiveParameters(session, slave, channel, cancel);
         if (!record) break;
         (*channels)[channel] = std::move(*record);
     }
     return channels;
 }
 
-bool CModBusHelper::WriteAllIndividualArchiveParameters(
-    std::uint8_t slave, const std::array<SIndividualArchiveParameters, kChannelCount>& records,
-    const CEvent* cancel) {
+bool WriteAllIndividualArchiveParameters(
+    CModBusHelper& session, std::uint8_t slave,
+    const std::array<SIndividualArchiveParameters, kChannelCount>& records, const CEvent* cancel) {
     for (const auto& record : records)
-        if (!WriteIndividualArchiveParameters(slave, record, cancel)) return false;
+        if (!WriteIndividualArchiveParameters(session, slave, record, cancel)) return false;
     return true;
 }
 

@@ -1,7 +1,6 @@
 // The device session's operations on the parameter register blocks other than the channels.
 
 #include "link/bus_operation.h"
-#include "link/modbus_helper.h"
 #include "protocol/archive_texts_codec.h"
 #include "protocol/current_inputs_codec.h"
 #include "protocol/date_time_codec.h"
@@ -11,6 +10,7 @@
 #include "protocol/net_parameters_codec.h"
 #include "protocol/schedule_codec.h"
 #include "protocol/session_exchange.h"
+#include "protocol/session_operations.h"
 #include "protocol/slave_id.h"
 
 namespace trv {
@@ -25,9 +25,9 @@ std::optional<std::uint32_t> FirmwareVersion(CBusOperation& op, std::uint8_t sla
 
 }  // namespace
 
-std::unique_ptr<SNetParameters> CModBusHelper::ReadNetParameters(std::uint8_t slave,
-                                                                 const CEvent* cancel) {
-    CBusOperation op(*this, cancel);
+std::unique_ptr<SNetParameters> ReadNetParameters(CModBusHelper& session, std::uint8_t slave,
+                                                  const CEvent* cancel) {
+    CBusOperation op(session, cancel);
     if (!op) return nullptr;
     const auto words = ReadBlock(op, slave, kNetParametersBlock);
     if (!words) return nullptr;
@@ -35,15 +35,16 @@ std::unique_ptr<SNetParameters> CModBusHelper::ReadNetParameters(std::uint8_t sl
     return record ? std::make_unique<SNetParameters>(*record) : nullptr;
 }
 
-bool CModBusHelper::WriteNetParameters(std::uint8_t slave, const SNetParameters& record,
-                                       const CEvent* cancel) {
-    CBusOperation op(*this, cancel);
+bool WriteNetParameters(CModBusHelper& session, std::uint8_t slave, const SNetParameters& record,
+                        const CEvent* cancel) {
+    CBusOperation op(session, cancel);
     return op && WriteBlock(op, slave, kNetParametersBlock.first, EncodeNetParameters(record));
 }
 
-std::unique_ptr<SGlobalArchiveParameters> CModBusHelper::ReadGlobalArchiveParameters(
-    std::uint8_t slave, const CEvent* cancel) {
-    CBusOperation op(*this, cancel);
+std::unique_ptr<SGlobalArchiveParameters> ReadGlobalArchiveParameters(CModBusHelper& session,
+                                                                      std::uint8_t slave,
+                                                                      const CEvent* cancel) {
+    CBusOperation op(session, cancel);
     if (!op) return nullptr;
     const auto words = ReadBlock(op, slave, kGlobalArchiveBlock);
     if (!words) return nullptr;
@@ -58,10 +59,9 @@ std::unique_ptr<SGlobalArchiveParameters> CModBusHelper::ReadGlobalArchiveParame
     return record;
 }
 
-bool CModBusHelper::WriteGlobalArchiveParameters(std::uint8_t slave,
-                                                 const SGlobalArchiveParameters& record,
-                                                 const CEvent* cancel) {
-    CBusOperation op(*this, cancel);
+bool WriteGlobalArchiveParameters(CModBusHelper& session, std::uint8_t slave,
+                                  const SGlobalArchiveParameters& record, const CEvent* cancel) {
+    CBusOperation op(session, cancel);
     if (!op) return false;
     if (!WriteBlock(op, slave, kGlobalArchiveBlock.first, EncodeGlobalArchiveParameters(record)))
         return false;
@@ -73,9 +73,9 @@ bool CModBusHelper::WriteGlobalArchiveParameters(std::uint8_t slave,
     return WriteBlock(op, slave, kArchiveTextsBlock.first, EncodeArchiveTexts(record));
 }
 
-std::unique_ptr<STrvDateTime> CModBusHelper::ReadDateTime(std::uint8_t slave,
-                                                          const CEvent* cancel) {
-    CBusOperation op(*this, cancel);
+std::unique_ptr<STrvDateTime> ReadDateTime(CModBusHelper& session, std::uint8_t slave,
+                                           const CEvent* cancel) {
+    CBusOperation op(session, cancel);
     if (!op) return nullptr;
     const auto words = ReadBlock(op, slave, kDateTimeBlock);
     if (!words) return nullptr;
@@ -83,15 +83,15 @@ std::unique_ptr<STrvDateTime> CModBusHelper::ReadDateTime(std::uint8_t slave,
     return record ? std::make_unique<STrvDateTime>(*record) : nullptr;
 }
 
-bool CModBusHelper::WriteDateTime(std::uint8_t slave, const STrvDateTime& record,
-                                  const CEvent* cancel) {
-    CBusOperation op(*this, cancel);
+bool WriteDateTime(CModBusHelper& session, std::uint8_t slave, const STrvDateTime& record,
+                   const CEvent* cancel) {
+    CBusOperation op(session, cancel);
     return op && WriteBlock(op, slave, kDateTimeBlock.first, EncodeDateTime(record));
 }
 
 std::unique_ptr<std::array<SCurrentChannelArchiveParameters, kCurrentInputCount>>
-CModBusHelper::ReadCurrentChannelParameters(std::uint8_t slave, const CEvent* cancel) {
-    CBusOperation op(*this, cancel);
+ReadCurrentChannelParameters(CModBusHelper& session, std::uint8_t slave, const CEvent* cancel) {
+    CBusOperation op(session, cancel);
     if (!op) return nullptr;
     const auto words = ReadBlock(op, slave, kCurrentInputsBlock);
     if (!words) return nullptr;
@@ -99,15 +99,15 @@ CModBusHelper::ReadCurrentChannelParameters(std::uint8_t slave, const CEvent* ca
     return inputs ? std::make_unique<CurrentInputs>(*inputs) : nullptr;
 }
 
-bool CModBusHelper::WriteCurrentChannelParameters(std::uint8_t slave, const CurrentInputs& inputs,
-                                                  const CEvent* cancel) {
-    CBusOperation op(*this, cancel);
+bool WriteCurrentChannelParameters(CModBusHelper& session, std::uint8_t slave,
+                                   const CurrentInputs& inputs, const CEvent* cancel) {
+    CBusOperation op(session, cancel);
     return op && WriteBlock(op, slave, kCurrentInputsBlock.first, EncodeCurrentInputs(inputs));
 }
 
 std::unique_ptr<std::array<SChannelOperationalParameters, kChannelCount>>
-CModBusHelper::ReadChannelOperationalParameters(std::uint8_t slave, const CEvent* cancel) {
-    CBusOperation op(*this, cancel);
+ReadChannelOperationalParameters(CModBusHelper& session, std::uint8_t slave, const CEvent* cancel) {
+    CBusOperation op(session, cancel);
     if (!op) return nullptr;
     // Every channel starts as "not read"; a part that fails leaves its channels and all later
     // ones so.
@@ -122,10 +122,9 @@ CModBusHelper::ReadChannelOperationalParameters(std::uint8_t slave, const CEvent
     return channels;
 }
 
-bool CModBusHelper::ReadScheduleParameters(std::uint8_t slave,
-                                           CArchivingScheduleParameters& schedule,
-                                           const CEvent* cancel) {
-    CBusOperation op(*this, cancel);
+bool ReadScheduleParameters(CModBusHelper& session, std::uint8_t slave,
+                            CArchivingScheduleParameters& schedule, const CEvent* cancel) {
+    CBusOperation op(session, cancel);
     if (!op) return false;
     const auto words = ReadBlock(op, slave, kScheduleBlock);
     const auto decoded = words ? DecodeSchedule(*words) : std::nullopt;
@@ -134,10 +133,9 @@ bool CModBusHelper::ReadScheduleParameters(std::uint8_t slave,
     return true;
 }
 
-bool CModBusHelper::WriteScheduleParameters(std::uint8_t slave,
-                                            const CArchivingScheduleParameters& schedule,
-                                            const CEvent* cancel) {
-    CBusOperation op(*this, cancel);
+bool WriteScheduleParameters(CModBusHelper& session, std::uint8_t slave,
+                             const CArchivingScheduleParameters& schedule, const CEvent* cancel) {
+    CBusOperation op(session, cancel);
     return op && WriteBlock(op, slave, kScheduleBlock.first, EncodeSchedule(schedule));
 }
 

@@ -1,9 +1,9 @@
 // The device session's service operations: identification, state, adjustment, signature key.
 
 #include "link/bus_operation.h"
-#include "link/modbus_helper.h"
 #include "protocol/adjustment_codec.h"
 #include "protocol/session_exchange.h"
+#include "protocol/session_operations.h"
 #include "protocol/signature_key_codec.h"
 #include "protocol/slave_id.h"
 #include "protocol/trv_state_codec.h"
@@ -16,25 +16,27 @@ constexpr std::uint32_t kAdjustmentExtraMs = 1500;
 
 }  // namespace
 
-std::optional<std::string> CModBusHelper::GetSlaveId(std::uint8_t slave, const CEvent* cancel) {
-    CBusOperation op(*this, cancel);
+std::optional<std::string> GetSlaveId(CModBusHelper& session, std::uint8_t slave,
+                                      const CEvent* cancel) {
+    CBusOperation op(session, cancel);
     if (!op) return std::nullopt;
     const auto data = op.ReportSlaveId(slave);
     if (!data) return std::nullopt;
     return SlaveIdText(*data);
 }
 
-std::unique_ptr<STrvState> CModBusHelper::ReadTrvState(std::uint8_t slave, const CEvent* cancel) {
-    CBusOperation op(*this, cancel);
+std::unique_ptr<STrvState> ReadTrvState(CModBusHelper& session, std::uint8_t slave,
+                                        const CEvent* cancel) {
+    CBusOperation op(session, cancel);
     if (!op) return nullptr;
     const auto words = ReadBlock(op, slave, kTrvStateBlock);
     const auto state = words ? DecodeTrvState(*words) : std::nullopt;
     return state ? std::make_unique<STrvState>(*state) : nullptr;
 }
 
-std::unique_ptr<SAdjustmentResult> CModBusHelper::AdjustCurrentChannels(std::uint8_t slave,
-                                                                        const CEvent* cancel) {
-    CBusOperation op(*this, cancel);
+std::unique_ptr<SAdjustmentResult> AdjustCurrentChannels(CModBusHelper& session, std::uint8_t slave,
+                                                         const CEvent* cancel) {
+    CBusOperation op(session, cancel);
     if (!op) return nullptr;
     op.ExtendReadTimeout(kAdjustmentExtraMs);
     const auto words = ReadBlock(op, slave, kAdjustmentBlock);
@@ -42,10 +44,10 @@ std::unique_ptr<SAdjustmentResult> CModBusHelper::AdjustCurrentChannels(std::uin
     return result ? std::make_unique<SAdjustmentResult>(*result) : nullptr;
 }
 
-bool CModBusHelper::WriteDigitalSignatureKey(std::uint8_t slave, std::span<const std::uint8_t> key,
-                                             const CEvent* cancel) {
+bool WriteDigitalSignatureKey(CModBusHelper& session, std::uint8_t slave,
+                              std::span<const std::uint8_t> key, const CEvent* cancel) {
     if (key.size() != kSignatureKeyBytes) return false;
-    CBusOperation op(*this, cancel);
+    CBusOperation op(session, cancel);
     return op && WriteBlock(op, slave, kSignatureKeyBlock.first,
                             EncodeSignatureKey(key.first<kSignatureKeyBytes>()));
 }

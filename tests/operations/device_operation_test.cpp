@@ -24,6 +24,7 @@
 #include "protocol/live_values_codec.h"
 #include "protocol/net_parameters_codec.h"
 #include "protocol/schedule_codec.h"
+#include "protocol/session_operations.h"
 #include "protocol/trv_state_codec.h"
 #include "tests/protocol/sim_session.h"
 
@@ -349,7 +350,7 @@ TEST_F(DeviceRequests, EveryTypeGivesTheDevicesRecordOrChangesTheDevice) {
         SCOPED_TRACE("request type " + std::to_string(i));
         ASSERT_EQ(static_cast<std::size_t>(c.type), i);
         // The outcome of the request before must not leak into this one.
-        Session().ReadNetParameters(kSimSlave, nullptr);
+        ReadNetParameters(Session(), kSimSlave, nullptr);
 
         const std::size_t before = Requests();
         bool returned = false;
@@ -377,7 +378,7 @@ TEST_F(DeviceRequests, EveryTypeGivesTheDevicesRecordOrChangesTheDevice) {
 TEST_F(DeviceRequests, StateOnlyTypesReportTheSessionsLastFailure) {
     StartDevice({}, 300);
     // Nobody answers at address 99: the session's state is a time-out.
-    EXPECT_FALSE(Session().ReadNetParameters(99, nullptr));
+    EXPECT_FALSE(ReadNetParameters(Session(), 99, nullptr));
     for (Type type : {Type::SessionState, Type::SessionStateToo, Type::ModemDial}) {
         SDeviceRequest request;
         request.type = type;

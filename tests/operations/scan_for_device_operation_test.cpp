@@ -9,6 +9,7 @@
 #include <future>
 #include <thread>
 
+#include "protocol/session_operations.h"
 #include "tests/protocol/sim_session.h"
 
 namespace trv {
@@ -83,7 +84,7 @@ TEST_F(DeviceScan, FindsTheDevicesSpeedAfterTheSpeedsBeforeItInTheScanOrder) {
     EXPECT_EQ(line.BaudRate, 19200u);
     EXPECT_EQ(timeouts.ReadTotalTimeoutConstant,
               TimeoutsFromLineSettings(line).ReadTotalTimeoutConstant + kCallDelayMs);
-    EXPECT_TRUE(Session().ReadNetParameters(kSimSlave, nullptr));
+    EXPECT_TRUE(ReadNetParameters(Session(), kSimSlave, nullptr));
 }
 
 TEST_F(DeviceScan, ACancelEndsTheScanAtOnceAndGivesTheLineBack) {

@@ -16,6 +16,7 @@
 #include "link/thread_alert.h"
 #include "platform/paths.h"
 #include "protocol/card_path.h"
+#include "protocol/session_operations.h"
 #include "sim_session.h"
 
 namespace trv {
@@ -71,8 +72,8 @@ protected:
     // Every entry below a card folder, by card path; ".." entries are the listing's own.
     void ListTree(const std::string& folder, bool holdLock,
                   std::map<std::string, SFileInfo>& tree) {
-        for (const SFileInfo& e :
-             Session().GetDirectoryListing(kSimSlave, CardListingMask(folder), holdLock, nullptr)) {
+        for (const SFileInfo& e : GetDirectoryListing(Session(), kSimSlave, CardListingMask(folder),
+                                                      holdLock, nullptr)) {
             if (e.name == "..") continue;
             const std::string path = JoinCardPath(folder, e.name);
             tree[path] = e;
@@ -87,8 +88,8 @@ protected:
         LocalFile file(local, offset == 0 ? O_WRONLY | O_CREAT | O_TRUNC : O_WRONLY | O_APPEND);
         EXPECT_GE(file.fd, 0);
         std::uint64_t fileDone = offset, totalDone = 0;
-        const auto r = Session().ReadFile(kSimSlave, cardPath, offset, file.fd, fileDone, totalDone,
-                                          holdLock, entry, cancel, onChunk);
+        const auto r = ReadFile(Session(), kSimSlave, cardPath, offset, file.fd, fileDone,
+                                totalDone, holdLock, entry, cancel, onChunk);
         EXPECT_EQ(fileDone, offset + r.bytesWritten);
         EXPECT_EQ(totalDone, r.bytesWritten);
         if (done) *done = fileDone;
@@ -150,7 +151,7 @@ TEST_F(SessionCard, AReadContinuedFromItsEndEqualsOneWholeRead) {
     const Bytes content = Pattern(20000, 6);
     WriteHostFile(CardRoot() / "LOG" / "data.csv", content);
     SFileInfo entry;
-    ASSERT_TRUE(Session().GetDirectoryInfo(kSimSlave, "\\LOG\\data.csv", entry, true, nullptr));
+    ASSERT_TRUE(GetDirectoryInfo(Session(), kSimSlave, "\\LOG\\data.csv", entry, true, nullptr));
     ASSERT_EQ(entry.size, content.size());
 
     // Stopped after a few chunks: the file holds exactly the chunks that arrived.
@@ -238,7 +239,7 @@ TEST_F(SessionCard, AListingEndsWithTheDevicesNoMoreFiles) {
     Reports();
     std::vector<std::string> rejected;
     const auto list =
-        Session().GetDirectoryListing(kSimSlave, "\\A\\*.*", true, nullptr, &rejected);
+        GetDirectoryListing(Session(), kSimSlave, "\\A\\*.*", true, nullptr, &rejected);
     std::vector<std::string> names;
     for (const auto& e : list) names.push_back(e.name);
     EXPECT_EQ(names, (std::vector<std::string>{"..", "1.csv", "2.csv", "3.csv"}));
@@ -255,12 +256,12 @@ TEST_F(SessionCard, SingleChunks) {
     const Bytes content = Pattern(500, 18);
     WriteHostFile(CardRoot() / "F.BIN", content);
     SReadBuffer chunk;
-    ASSERT_TRUE(Session().ReadFileFirst(kSimSlave, "\\F.BIN", 246, chunk, true, nullptr));
+    ASSERT_TRUE(ReadFileFirst(Session(), kSimSlave, "\\F.BIN", 246, chunk, true, nullptr));
     EXPECT_EQ(chunk.bytes, Bytes(content.begin() + 246, content.begin() + 492));
-    ASSERT_TRUE(Session().ReadFileNext(kSimSlave, 492, chunk, true, nullptr));
+    ASSERT_TRUE(ReadFileNext(Session(), kSimSlave, 492, chunk, true, nullptr));
     EXPECT_EQ(chunk.bytes, Bytes(content.begin() + 492, content.end()));
     // Beyond the end: the call itself succeeds, the chunk is empty and the session says why.
-    ASSERT_TRUE(Session().ReadFileNext(kSimSlave, 600, chunk, false, nullptr));
+    ASSERT_TRUE(ReadFileNext(Session(), kSimSlave, 600, chunk, false, nullptr));
     EXPECT_TRUE(chunk.bytes.empty());
     EXPECT_TRUE(Session().LastOperationFailed());
     EXPECT_EQ(Session().LastBusError(), BusError::FileOffsetError);
@@ -271,7 +272,7 @@ TEST_F(SessionCard, BusyAnswersAreRepeated) {
     const Bytes content = Pattern(600, 8);
     WriteHostFile(CardRoot() / "F.BIN", content);
     SFileInfo entry;
-    ASSERT_TRUE(Session().GetDirectoryInfo(kSimSlave, "\\F.BIN", entry, true, nullptr));
+    ASSERT_TRUE(GetDirectoryInfo(Session(), kSimSlave, "\\F.BIN", entry, true, nullptr));
     EXPECT_EQ(entry.size, 600u);
     EXPECT_EQ(ReadInto("\\F.BIN", local_ / "F.BIN", &entry, true).end, ECardCopyEnd::Complete);
     EXPECT_EQ(ReadHostFile(local_ / "F.BIN"), content);
@@ -281,9 +282,9 @@ TEST_F(SessionCard, BusyAnswersAreRepeated) {
 TEST_F(SessionCard, ListingAFolderThatIsNotThereAsksForNoEntries) {
     Start();
     WriteHostFile(CardRoot() / "A" / "x.csv", Pattern(10, 9));
-    EXPECT_EQ(Session().GetDirectoryListing(kSimSlave, "\\A\\*.*", true, nullptr).size(), 2u);
+    EXPECT_EQ(GetDirectoryListing(Session(), kSimSlave, "\\A\\*.*", true, nullptr).size(), 2u);
     const std::size_t itemRequests = LogCount("rx 10 47 02");
-    EXPECT_TRUE(Session().GetDirectoryListing(kSimSlave, "\\NONE\\*.*", true, nullptr).empty());
+    EXPECT_TRUE(GetDirectoryListing(Session(), kSimSlave, "\\NONE\\*.*", true, nullptr).empty());
     EXPECT_NE(Session().LastBusError(), BusError::None);
     EXPECT_EQ(LogCount("rx 10 47 02"), itemRequests)
         << "entries of another folder would be taken for this one's";
@@ -298,7 +299,7 @@ TEST_F(SessionCard, APathNoRequestCanCarryFailsUnsent) {
     const std::string tooLong = "\\" + std::string(250, 'a');
     const std::string tooLongMask = tooLong + "\\*.*";
     const auto listingFails = [&](bool holdLock) {
-        return Session().GetDirectoryListing(kSimSlave, tooLongMask, holdLock, nullptr).empty();
+        return GetDirectoryListing(Session(), kSimSlave, tooLongMask, holdLock, nullptr).empty();
     };
     // Sent, it would name \A\x.csv to the device.
     const std::string withNul = std::string("\\A\\x.csv") + '\0' + "\\y";
@@ -311,17 +312,17 @@ TEST_F(SessionCard, APathNoRequestCanCarryFailsUnsent) {
         {"listing a folder whose mask does not fit", [&] { return listingFails(false); }},
         {"listing it holding the session", [&] { return listingFails(true); }},
         {"the entry of a path with a NUL",
-         [&] { return !Session().GetDirectoryInfo(kSimSlave, withNul, entry, true, nullptr); }},
+         [&] { return !GetDirectoryInfo(Session(), kSimSlave, withNul, entry, true, nullptr); }},
         {"a first chunk whose path does not fit",
          [&] {
-             return Session().ReadFileFirst(kSimSlave, tooLong, 0, chunk, true, nullptr) &&
+             return ReadFileFirst(Session(), kSimSlave, tooLong, 0, chunk, true, nullptr) &&
                     chunk.bytes.empty();
          }},
         {"deleting a path with a NUL",
-         [&] { return !Session().DeleteItem(kSimSlave, withNul, false, false, nullptr); }},
+         [&] { return !DeleteItem(Session(), kSimSlave, withNul, false, false, nullptr); }},
     };
     for (const auto& c : cases) {
-        ASSERT_EQ(Session().GetDirectoryListing(kSimSlave, "\\A\\*.*", true, nullptr).size(), 2u);
+        ASSERT_EQ(GetDirectoryListing(Session(), kSimSlave, "\\A\\*.*", true, nullptr).size(), 2u);
         ASSERT_EQ(Session().LastBusError(), BusError::NoMoreFiles);
         const std::size_t requests = LogCount("rx 10 ");
         Reports();
@@ -342,26 +343,26 @@ TEST_F(SessionCard, DeletingAFolderTree) {
     WriteHostFile(CardRoot() / "A/top.csv", Pattern(10, 11));
     fs::create_directories(CardRoot() / "A/EMPTY");
     WriteHostFile(CardRoot() / "KEEP.CSV", Pattern(10, 12));
-    EXPECT_TRUE(Session().DeleteItem(kSimSlave, "\\A", true, true, nullptr));
+    EXPECT_TRUE(DeleteItem(Session(), kSimSlave, "\\A", true, true, nullptr));
     EXPECT_FALSE(fs::exists(CardRoot() / "A"));
     EXPECT_TRUE(fs::exists(CardRoot() / "KEEP.CSV"));
 
     WriteHostFile(CardRoot() / "B/one.csv", Pattern(10, 13));
-    EXPECT_TRUE(Session().DeleteItem(kSimSlave, "\\B\\", true, false, nullptr));
+    EXPECT_TRUE(DeleteItem(Session(), kSimSlave, "\\B\\", true, false, nullptr));
     EXPECT_FALSE(fs::exists(CardRoot() / "B"));
     // A listing, the file, then the folder without its trailing separator.
     EXPECT_TRUE(Sim().WaitForLog("rx 10 47 05 0b 5c 42 5c 6f 6e 65 2e 63 73 76 00"));
     EXPECT_TRUE(Sim().WaitForLog("rx 10 47 05 03 5c 42 00"));
 
-    EXPECT_TRUE(Session().DeleteItem(kSimSlave, "\\KEEP.CSV", false, false, nullptr));
+    EXPECT_TRUE(DeleteItem(Session(), kSimSlave, "\\KEEP.CSV", false, false, nullptr));
     EXPECT_FALSE(fs::exists(CardRoot() / "KEEP.CSV"));
-    EXPECT_FALSE(Session().DeleteItem(kSimSlave, "\\KEEP.CSV", false, false, nullptr));
+    EXPECT_FALSE(DeleteItem(Session(), kSimSlave, "\\KEEP.CSV", false, false, nullptr));
     EXPECT_EQ(Session().LastBusError(), BusError::FileDeleteError);
 }
 
 TEST_F(SessionCard, CardStatus) {
     Start({"--card-size", "2147483648"});
-    const auto status = Session().GetCardStatus(kSimSlave, nullptr);
+    const auto status = GetCardStatus(Session(), kSimSlave, nullptr);
     ASSERT_TRUE(status);
     EXPECT_NE(status->cardState, 0u);
     EXPECT_EQ(status->totalSize, 2147483648u);

@@ -11,6 +11,7 @@
 #include "protocol/channel_codec.h"
 #include "protocol/live_values_codec.h"
 #include "protocol/register_words.h"
+#include "protocol/session_operations.h"
 #include "protocol/trv_state_codec.h"
 #include "sim_session.h"
 
@@ -56,8 +57,8 @@ TEST_F(SessionRegisters, EveryWritableBlockReadsBackWhatWasWritten) {
          [](CModBusHelper& s) {
              // Address and speed stay, or the device would stop answering this session.
              const SNetParameters p{3, kSimSlave, 25};
-             ASSERT_TRUE(s.WriteNetParameters(kSimSlave, p, nullptr));
-             const auto back = s.ReadNetParameters(kSimSlave, nullptr);
+             ASSERT_TRUE(WriteNetParameters(s, kSimSlave, p, nullptr));
+             const auto back = ReadNetParameters(s, kSimSlave, nullptr);
              ASSERT_TRUE(back);
              EXPECT_EQ(*back, p);
          }},
@@ -81,8 +82,8 @@ TEST_F(SessionRegisters, EveryWritableBlockReadsBackWhatWasWritten) {
              p.noDataText = "n/a";
              p.timeoutText = std::string(30, 't');
              p.pollErrorText = "Ошибка";
-             ASSERT_TRUE(s.WriteGlobalArchiveParameters(kSimSlave, p, nullptr));
-             const auto back = s.ReadGlobalArchiveParameters(kSimSlave, nullptr);
+             ASSERT_TRUE(WriteGlobalArchiveParameters(s, kSimSlave, p, nullptr));
+             const auto back = ReadGlobalArchiveParameters(s, kSimSlave, nullptr);
              ASSERT_TRUE(back);
              EXPECT_FALSE(s.LastOperationFailed());
              EXPECT_EQ(*back, p);
@@ -91,8 +92,8 @@ TEST_F(SessionRegisters, EveryWritableBlockReadsBackWhatWasWritten) {
          [](CModBusHelper& s) {
              for (std::uint16_t n : {0, 5, 63}) {
                  const auto c = Channel(n, "Flow " + std::to_string(n));
-                 ASSERT_TRUE(s.WriteIndividualArchiveParameters(kSimSlave, c, nullptr));
-                 const auto back = s.ReadIndividualArchiveParameters(kSimSlave, n, nullptr);
+                 ASSERT_TRUE(WriteIndividualArchiveParameters(s, kSimSlave, c, nullptr));
+                 const auto back = ReadIndividualArchiveParameters(s, kSimSlave, n, nullptr);
                  ASSERT_TRUE(back);
                  EXPECT_EQ(*back, c) << n;
              }
@@ -103,8 +104,8 @@ TEST_F(SessionRegisters, EveryWritableBlockReadsBackWhatWasWritten) {
                                                                        {2, 20, 0.0f, 1.5f},
                                                                        {0, 65535, 4.0f, 20.0f},
                                                                        {1, 0, -1e6f, 1e6f}}};
-             ASSERT_TRUE(s.WriteCurrentChannelParameters(kSimSlave, in, nullptr));
-             const auto back = s.ReadCurrentChannelParameters(kSimSlave, nullptr);
+             ASSERT_TRUE(WriteCurrentChannelParameters(s, kSimSlave, in, nullptr));
+             const auto back = ReadCurrentChannelParameters(s, kSimSlave, nullptr);
              ASSERT_TRUE(back);
              EXPECT_EQ(*back, in);
          }},
@@ -114,10 +115,10 @@ TEST_F(SessionRegisters, EveryWritableBlockReadsBackWhatWasWritten) {
              p.continuous = false;
              p.ranges[1] = {false, 7, 30, 15, 8, 45, 59};
              p.ranges[3] = {true, 20, 0, 1, 23, 59, 58};
-             ASSERT_TRUE(s.WriteScheduleParameters(kSimSlave, p, nullptr));
+             ASSERT_TRUE(WriteScheduleParameters(s, kSimSlave, p, nullptr));
              CArchivingScheduleParameters back;
              back.continuous = true;
-             ASSERT_TRUE(s.ReadScheduleParameters(kSimSlave, back, nullptr));
+             ASSERT_TRUE(ReadScheduleParameters(s, kSimSlave, back, nullptr));
              EXPECT_EQ(back, p);
          }},
     };
@@ -131,8 +132,8 @@ TEST_F(SessionRegisters, AllChannelsAtOnce) {
     Start();
     std::array<SIndividualArchiveParameters, kChannelCount> all;
     for (std::uint16_t n = 0; n < kChannelCount; ++n) all[n] = Channel(n, "K" + std::to_string(n));
-    ASSERT_TRUE(Session().WriteAllIndividualArchiveParameters(kSimSlave, all, nullptr));
-    const auto back = Session().ReadAllIndividualArchiveParameters(kSimSlave, nullptr);
+    ASSERT_TRUE(WriteAllIndividualArchiveParameters(Session(), kSimSlave, all, nullptr));
+    const auto back = ReadAllIndividualArchiveParameters(Session(), kSimSlave, nullptr);
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, all);
 }
@@ -141,19 +142,19 @@ TEST_F(SessionRegisters, TheKeyArrivesWithTheBytesOfEachPairExchanged) {
     Start();
     const std::array<std::uint8_t, 16> key{0x01, 0x02, 0x03, 0x04, 0xA5, 0x5A, 0xFF, 0x00,
                                            0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80};
-    ASSERT_TRUE(Session().WriteDigitalSignatureKey(kSimSlave, key, nullptr));
+    ASSERT_TRUE(WriteDigitalSignatureKey(Session(), kSimSlave, key, nullptr));
     EXPECT_TRUE(Sim().WaitForLog("rx 10 10 00 c0 00 08 10 02 01 04 03"));
     const auto state = Sim().State();
     ASSERT_TRUE(state);
     EXPECT_EQ(state->key, key);
-    EXPECT_FALSE(Session().WriteDigitalSignatureKey(kSimSlave, std::span(key).first(15), nullptr));
+    EXPECT_FALSE(WriteDigitalSignatureKey(Session(), kSimSlave, std::span(key).first(15), nullptr));
 }
 
 TEST_F(SessionRegisters, ReadOnlyBlocksDecodeWhatTheDeviceHolds) {
     Start();
-    const auto state = Session().ReadTrvState(kSimSlave, nullptr);
+    const auto state = ReadTrvState(Session(), kSimSlave, nullptr);
     ASSERT_TRUE(state);
-    const auto live = Session().ReadChannelOperationalParameters(kSimSlave, nullptr);
+    const auto live = ReadChannelOperationalParameters(Session(), kSimSlave, nullptr);
     ASSERT_TRUE(live);
     const auto dump = Sim().State();
     ASSERT_TRUE(dump);
@@ -177,7 +178,7 @@ TEST_F(SessionRegisters, ReadOnlyBlocksDecodeWhatTheDeviceHolds) {
         EXPECT_EQ((*live)[c].value, Get32(words, 1)) << c;
     }
 
-    const auto adjustment = Session().AdjustCurrentChannels(kSimSlave, nullptr);
+    const auto adjustment = AdjustCurrentChannels(Session(), kSimSlave, nullptr);
     ASSERT_TRUE(adjustment);
     EXPECT_TRUE(Sim().WaitForLog("rx 10 03 30 10 00 05"));
 }
@@ -186,9 +187,9 @@ TEST_F(SessionRegisters, TheClockRunsFromTheTimeWritten) {
     Start();
     const STrvDateTime set{9, 8, 7, 5, 3, 2024};
     const auto before = std::chrono::steady_clock::now();
-    ASSERT_TRUE(Session().WriteDateTime(kSimSlave, set, nullptr));
+    ASSERT_TRUE(WriteDateTime(Session(), kSimSlave, set, nullptr));
     EXPECT_TRUE(Sim().WaitForLog("rx 10 10 00 80 00 06 0c 00 09 00 08 00 07 00 05 00 03 07 e8"));
-    const auto now = Session().ReadDateTime(kSimSlave, nullptr);
+    const auto now = ReadDateTime(Session(), kSimSlave, nullptr);
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - before)
             .count();
@@ -203,11 +204,11 @@ TEST_F(SessionRegisters, TheClockRunsFromTheTimeWritten) {
 TEST_F(SessionRegisters, ACyrillicNameComesBackRenamedAndIsWrittenOnce) {
     Start();
     ASSERT_TRUE(
-        Session().WriteIndividualArchiveParameters(kSimSlave, Channel(2, "Давление"), nullptr));
+        WriteIndividualArchiveParameters(Session(), kSimSlave, Channel(2, "Давление"), nullptr));
     const std::string writeChannel2 = "rx 10 10 01 80 00 1f";
     ASSERT_EQ(LogCount(writeChannel2), 1u);
 
-    const auto first = Session().ReadIndividualArchiveParameters(kSimSlave, 2, nullptr);
+    const auto first = ReadIndividualArchiveParameters(Session(), kSimSlave, 2, nullptr);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->name, "Канал 3");  // built-in pattern: no language is selected here
     EXPECT_EQ(LogCount(writeChannel2), 2u) << "the new name went to the device";
@@ -220,7 +221,7 @@ TEST_F(SessionRegisters, ACyrillicNameComesBackRenamedAndIsWrittenOnce) {
     EXPECT_EQ(words[1], 0xCAE0) << "\"Ка\" in code page 1251";
 
     // Reading the replacement again must not write it again.
-    const auto second = Session().ReadIndividualArchiveParameters(kSimSlave, 2, nullptr);
+    const auto second = ReadIndividualArchiveParameters(Session(), kSimSlave, 2, nullptr);
     ASSERT_TRUE(second);
     EXPECT_EQ(second->name, "Канал 3");
     EXPECT_EQ(LogCount(writeChannel2), 2u);
@@ -229,10 +230,10 @@ TEST_F(SessionRegisters, ACyrillicNameComesBackRenamedAndIsWrittenOnce) {
 TEST_F(SessionRegisters, ChannelNumbersOutsideTheTableMakeNoExchange) {
     Start();
     const auto requests = LogCount("rx ");
-    EXPECT_FALSE(Session().ReadIndividualArchiveParameters(kSimSlave, 64, nullptr));
+    EXPECT_FALSE(ReadIndividualArchiveParameters(Session(), kSimSlave, 64, nullptr));
     auto neverRead = Channel(0, "x");
     neverRead.channelNumber = kChannelNotRead;
-    EXPECT_FALSE(Session().WriteIndividualArchiveParameters(kSimSlave, neverRead, nullptr));
+    EXPECT_FALSE(WriteIndividualArchiveParameters(Session(), kSimSlave, neverRead, nullptr));
     EXPECT_EQ(LogCount("rx "), requests);
 }
 
@@ -249,9 +250,9 @@ TEST_P(SessionFirmware, TheArchiveTextsFollowTheFirmwareVersion) {
     SGlobalArchiveParameters p;
     p.timeHeader = "Time";
     p.noDataText = "none";
-    ASSERT_TRUE(Session().WriteGlobalArchiveParameters(kSimSlave, p, nullptr));
+    ASSERT_TRUE(WriteGlobalArchiveParameters(Session(), kSimSlave, p, nullptr));
     EXPECT_EQ(LogCount("rx 10 10 41 00 00 3e") == 1, GetParam().texts);
-    const auto back = Session().ReadGlobalArchiveParameters(kSimSlave, nullptr);
+    const auto back = ReadGlobalArchiveParameters(Session(), kSimSlave, nullptr);
     ASSERT_TRUE(back);
     EXPECT_FALSE(Session().LastOperationFailed());
     EXPECT_EQ(LogCount("rx 10 03 41 00 00 3e") == 1, GetParam().texts);

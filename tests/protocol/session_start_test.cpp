@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "protocol/session_operations.h"
 #include "sim_session.h"
 
 namespace trv {
@@ -14,17 +15,17 @@ TEST(SessionNotStarted, EveryKindOfOperationFailsWithUninitialized) {
     CNotifyReceiver status;
     CModBusHelper session;
     session.SetNotifyWindows(status.Handle(), 0);
-    EXPECT_FALSE(session.ReadNetParameters(kSimSlave, nullptr));
-    EXPECT_FALSE(session.ReadAllIndividualArchiveParameters(kSimSlave, nullptr));
-    EXPECT_FALSE(session.ReadChannelOperationalParameters(kSimSlave, nullptr));
-    EXPECT_FALSE(session.GetSlaveId(kSimSlave, nullptr));
-    EXPECT_TRUE(session.GetDirectoryListing(kSimSlave, "\\*.*", true, nullptr).empty());
-    EXPECT_FALSE(session.DeleteItem(kSimSlave, "\\A", true, false, nullptr));
+    EXPECT_FALSE(ReadNetParameters(session, kSimSlave, nullptr));
+    EXPECT_FALSE(ReadAllIndividualArchiveParameters(session, kSimSlave, nullptr));
+    EXPECT_FALSE(ReadChannelOperationalParameters(session, kSimSlave, nullptr));
+    EXPECT_FALSE(GetSlaveId(session, kSimSlave, nullptr));
+    EXPECT_TRUE(GetDirectoryListing(session, kSimSlave, "\\*.*", true, nullptr).empty());
+    EXPECT_FALSE(DeleteItem(session, kSimSlave, "\\A", true, false, nullptr));
     std::uint64_t fileDone = 0, totalDone = 0;
     SFileInfo entry;
     entry.size = 10;
     const auto r =
-        session.ReadFile(kSimSlave, "\\F", 0, -1, fileDone, totalDone, false, &entry, nullptr);
+        ReadFile(session, kSimSlave, "\\F", 0, -1, fileDone, totalDone, false, &entry, nullptr);
     EXPECT_EQ(r.end, ECardCopyEnd::DeviceError);
     EXPECT_EQ(r.busError, BusError::Uninitialized);
     EXPECT_EQ(session.LastBusError(), BusError::Uninitialized);
@@ -40,17 +41,17 @@ TEST_F(SessionCancelled, ASetCancelEventMakesNoExchange) {
     const CEvent cancel(true);
     Reports();
     const auto requests = LogCount("rx ");
-    EXPECT_FALSE(Session().ReadNetParameters(kSimSlave, &cancel));
-    EXPECT_FALSE(Session().WriteDateTime(kSimSlave, STrvDateTime{}, &cancel));
-    EXPECT_FALSE(Session().ReadChannelOperationalParameters(kSimSlave, &cancel));
-    EXPECT_TRUE(Session().GetDirectoryListing(kSimSlave, "\\*.*", true, &cancel).empty());
-    EXPECT_TRUE(Session().GetDirectoryListing(kSimSlave, "\\*.*", false, &cancel).empty());
+    EXPECT_FALSE(ReadNetParameters(Session(), kSimSlave, &cancel));
+    EXPECT_FALSE(WriteDateTime(Session(), kSimSlave, STrvDateTime{}, &cancel));
+    EXPECT_FALSE(ReadChannelOperationalParameters(Session(), kSimSlave, &cancel));
+    EXPECT_TRUE(GetDirectoryListing(Session(), kSimSlave, "\\*.*", true, &cancel).empty());
+    EXPECT_TRUE(GetDirectoryListing(Session(), kSimSlave, "\\*.*", false, &cancel).empty());
     std::uint64_t fileDone = 0, totalDone = 0;
     SFileInfo entry;
     entry.size = 10;
     for (bool hold : {true, false}) {
-        const auto r =
-            Session().ReadFile(kSimSlave, "\\F", 0, -1, fileDone, totalDone, hold, &entry, &cancel);
+        const auto r = ReadFile(Session(), kSimSlave, "\\F", 0, -1, fileDone, totalDone, hold,
+                                &entry, &cancel);
         EXPECT_EQ(r.end, ECardCopyEnd::Cancelled) << hold;
     }
     EXPECT_EQ(LogCount("rx "), requests);

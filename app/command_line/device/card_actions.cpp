@@ -15,6 +15,7 @@
 #include "operations/device_card_files.h"
 #include "platform/paths.h"
 #include "protocol/card_path.h"
+#include "protocol/session_operations.h"
 #include "settings/localization.h"
 #include "settings/text_format.h"
 
@@ -68,13 +69,13 @@ std::optional<std::vector<SCardPath>> OperandPaths(CDeviceAction& action, bool r
 // The card entry a path names (the root has none). False with the session's reason.
 bool FindEntry(CModBusHelper& session, std::uint8_t slave, const SCardPath& path, SFileInfo& entry,
                const CEvent& stop) {
-    return session.GetDirectoryInfo(slave, path.path, entry, true, &stop);
+    return GetDirectoryInfo(session, slave, path.path, entry, true, &stop);
 }
 
 // The entries of a card folder; false when the device failed (an empty folder is no failure).
 bool ListFolder(CModBusHelper& session, std::uint8_t slave, const std::string& folder, std::vector<SFileInfo>& entries,
                 std::vector<std::string>& rejected, const CEvent& stop) {
-    entries = session.GetDirectoryListing(slave, CardListingMask(folder), true, &stop, &rejected);
+    entries = GetDirectoryListing(session, slave, CardListingMask(folder), true, &stop, &rejected);
     const BusError end = session.LastBusError();
     return end == BusError::None || end == BusError::NoFiles || end == BusError::NoMoreFiles;
 }

@@ -19,6 +19,7 @@
 #include "link/link_configuration.h"
 #include "operations/link_configuration.h"
 #include "platform/paths.h"
+#include "protocol/session_operations.h"
 #include "settings/localization.h"
 #include "settings/text_format.h"
 
@@ -133,7 +134,7 @@ struct SWriteOutcome {
 bool WriteNetwork(CDeviceLink& link, CConfigurationData& c, const SNetParameters& net, const CEvent& stop,
                   SWriteOutcome& outcome) {
     CModBusHelper& session = link.Session();
-    if (!session.WriteNetParameters(link.Slave(), net, &stop)) {
+    if (!WriteNetParameters(session, link.Slave(), net, &stop)) {
         const SDeviceFailure failure = LastFailureOf(session);
         const bool timedOut = failure.bus == ToCode(BusError::Timeout) &&
                               (failure.modem == ToCode(ModemError::None) || failure.modem == ToCode(ModemError::Timeout));
@@ -171,26 +172,26 @@ SWriteOutcome WritePlan(CDeviceLink& link, CDeviceReport& report, CConfiguration
     const std::uint8_t slave = link.Slave();
     if (Differs(plan.changes, EImageBlock::Common)) {
         report.Progress(WrittenTitle(EWritten::Common));
-        if (!step(session.WriteGlobalArchiveParameters(slave, image.common, &stop), EWritten::Common)) return outcome;
+        if (!step(WriteGlobalArchiveParameters(session, slave, image.common, &stop), EWritten::Common)) return outcome;
     }
     if (Differs(plan.changes, EImageBlock::Schedule)) {
         report.Progress(WrittenTitle(EWritten::Schedule));
-        if (!step(session.WriteScheduleParameters(slave, image.schedule, &stop), EWritten::Schedule)) return outcome;
+        if (!step(WriteScheduleParameters(session, slave, image.schedule, &stop), EWritten::Schedule)) return outcome;
     }
     if (plan.key) {
         report.Progress(WrittenTitle(EWritten::Key));
-        if (!step(session.WriteDigitalSignatureKey(slave, *plan.key, &stop), EWritten::Key)) return outcome;
+        if (!step(WriteDigitalSignatureKey(session, slave, *plan.key, &stop), EWritten::Key)) return outcome;
     }
     for (const SIndividualArchiveParameters& channel : image.channels) {
         report.Progress(FormatText(Text("IDS_WRITING_CHANNEL", 385), channel.channelNumber + 1));
-        if (!session.WriteIndividualArchiveParameters(slave, channel, &stop)) {
+        if (!WriteIndividualArchiveParameters(session, slave, channel, &stop)) {
             outcome.failure = LastFailureOf(session);
             return outcome;
         }
     }
     outcome.written.push_back(EWritten::Channels);
     report.Progress(WrittenTitle(EWritten::CurrentInputs));
-    step(session.WriteCurrentChannelParameters(slave, image.currents, &stop), EWritten::CurrentInputs);
+    step(WriteCurrentChannelParameters(session, slave, image.currents, &stop), EWritten::CurrentInputs);
     return outcome;
 }
 

@@ -8,6 +8,7 @@
 #include "protocol/firmware_version.h"
 #include "protocol/global_archive_codec.h"
 #include "protocol/schedule_codec.h"
+#include "protocol/session_operations.h"
 #include "settings/localization.h"
 #include "settings/text_format.h"
 
@@ -70,33 +71,33 @@ std::optional<SDeviceFailure> ReadDeviceImage(CModBusHelper& session, std::uint8
     const auto failed = [&session] { return LastFailureOf(session); };
     for (std::uint16_t n = 0; n < kChannelCount; ++n) {
         if (progress) progress(FormatText(Text("IDS_READING_CHANNEL", 384), n + 1));
-        auto channel = session.ReadIndividualArchiveParameters(slave, n, &stop);
+        auto channel = ReadIndividualArchiveParameters(session, slave, n, &stop);
         if (!channel) return failed();
         image.channels[n] = *channel;
     }
     if (progress) progress(Text("IDS_CURRENT_DEVICE", 2025));
-    auto slaveId = session.GetSlaveId(slave, &stop);
+    auto slaveId = GetSlaveId(session, slave, &stop);
     if (!slaveId) return failed();
     image.slaveId = *slaveId;
     image.firmware = FirmwareVersionHundredths(image.slaveId);
 
     if (progress) progress(Text("IDS_CURRENT_INPUT_CONFIGURATION", 2026));
-    auto currents = session.ReadCurrentChannelParameters(slave, &stop);
+    auto currents = ReadCurrentChannelParameters(session, slave, &stop);
     if (!currents) return failed();
     image.currents = *currents;
 
     if (progress) progress(Text("IDS_COMMON_PARAMETERS_HEADER", 2018));
-    auto common = session.ReadGlobalArchiveParameters(slave, &stop);
+    auto common = ReadGlobalArchiveParameters(session, slave, &stop);
     // A record whose identification or texts could not be read counts as failed.
     if (!common || session.LastOperationFailed()) return failed();
     ApplyCommonReadRules(*common);
     image.common = *common;
 
     if (progress) progress(Text("IDS_ARCH_BLOCK", 2008));
-    if (!session.ReadScheduleParameters(slave, image.schedule, &stop)) return failed();
+    if (!ReadScheduleParameters(session, slave, image.schedule, &stop)) return failed();
 
     if (progress) progress(Text("IDS_NETWORK_CONFIG_PARAMETERS", 2086));
-    auto net = session.ReadNetParameters(slave, &stop);
+    auto net = ReadNetParameters(session, slave, &stop);
     if (!net) return failed();
     image.net = *net;
     return std::nullopt;

@@ -9,6 +9,7 @@
 #include "app/command_line/device/time_text.h"
 #include "protocol/adjustment_text.h"
 #include "protocol/firmware_version.h"
+#include "protocol/session_operations.h"
 #include "protocol/state_text.h"
 #include "settings/localization.h"
 #include "settings/text_format.h"
@@ -88,8 +89,8 @@ int RunInfoAction(const SCommandLineOptions& options, CConsole&) {
         const std::uint8_t slave = link.Slave();
         // The first step that fails ends the work: a device that stopped answering would
         // otherwise cost a time-out per step.
-        if (!(info.slaveId = s.GetSlaveId(slave, &stop)) || !(info.state = s.ReadTrvState(slave, &stop)) ||
-            !(info.clock = s.ReadDateTime(slave, &stop)) || !(info.card = s.GetCardStatus(slave, &stop)))
+        if (!(info.slaveId = GetSlaveId(s, slave, &stop)) || !(info.state = ReadTrvState(s, slave, &stop)) ||
+            !(info.clock = ReadDateTime(s, slave, &stop)) || !(info.card = GetCardStatus(s, slave, &stop)))
             failure = LastFailureOf(s);
     });
     CDeviceReport& report = action.Report();
@@ -121,7 +122,7 @@ int RunSetClockAction(const SCommandLineOptions& options, CConsole&) {
     // The computer's time is taken when the connection stands, so that it is not late by a dial.
     const STrvDateTime written = time ? *time : LocalTimeNow();
     const bool ran = link.Run([&](const CEvent& stop) {
-        if (!link.Session().WriteDateTime(link.Slave(), written, &stop)) failure = LastFailureOf(link.Session());
+        if (!WriteDateTime(link.Session(), link.Slave(), written, &stop)) failure = LastFailureOf(link.Session());
     });
     if (ran && !failure) {
         report.Line(FormatText(Text("IDS_CONSOLE_CLOCK_SET", 3124), DeviceTimeText(written)));
@@ -139,7 +140,7 @@ int RunWriteKeyAction(const SCommandLineOptions& options, CConsole&) {
     CDeviceLink& link = action.Link();
     std::optional<SDeviceFailure> failure;
     const bool ran = link.Run([&](const CEvent& stop) {
-        if (!link.Session().WriteDigitalSignatureKey(link.Slave(), *key, &stop))
+        if (!WriteDigitalSignatureKey(link.Session(), link.Slave(), *key, &stop))
             failure = LastFailureOf(link.Session());
     });
     if (ran && !failure) {
@@ -156,7 +157,7 @@ int RunAdjustAction(const SCommandLineOptions& options, CConsole&) {
     std::unique_ptr<SAdjustmentResult> result;
     std::optional<SDeviceFailure> failure;
     const bool ran = link.Run([&](const CEvent& stop) {
-        if (!(result = link.Session().AdjustCurrentChannels(link.Slave(), &stop))) failure = LastFailureOf(link.Session());
+        if (!(result = AdjustCurrentChannels(link.Session(), link.Slave(), &stop))) failure = LastFailureOf(link.Session());
     });
     CDeviceReport& report = action.Report();
     if (!ran || failure || !result) return FinishWork(action, ran, failure);

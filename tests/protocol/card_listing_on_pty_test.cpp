@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/session_operations.h"
 #include "tests/link/session_fixture.h"
 
 namespace trv::test {
@@ -44,7 +45,7 @@ TEST_F(SessionOnPty, LateAnswersThatRepeatAnEntryDoNotEndTheListing) {
                              {itemRequest, kFirstFile},
                              {itemRequest, SecondFile()},
                              {itemRequest, kNoMoreEntries}});
-    const auto entries = session.GetDirectoryListing(0x10, "\\ARCH\\*.*", true, nullptr);
+    const auto entries = GetDirectoryListing(session, 0x10, "\\ARCH\\*.*", true, nullptr);
     EXPECT_EQ(Names(entries), (std::vector<std::string>{"..", "2026-11-02.csv", "2026-11-03.csv"}));
     EXPECT_EQ(session.LastBusError(), BusError::NoMoreFiles);
     EXPECT_TRUE(peer.WaitDone());
@@ -61,7 +62,7 @@ TEST_F(SessionOnPty, ADeviceThatEndsByRepeatingAnEntryEndsTheListing) {
                              {itemRequest, kFirstFile},
                              {itemRequest, kFirstFile},
                              {itemRequest, kFirstFile}});
-    const auto entries = session.GetDirectoryListing(0x10, "\\ARCH\\*.*", true, nullptr);
+    const auto entries = GetDirectoryListing(session, 0x10, "\\ARCH\\*.*", true, nullptr);
     EXPECT_EQ(Names(entries), (std::vector<std::string>{"..", "2026-11-02.csv"}));
     EXPECT_TRUE(peer.WaitDone()) << "the entry is asked for once and then as often as an exchange makes attempts";
     EXPECT_EQ(peer.Requests().size(), 7u);

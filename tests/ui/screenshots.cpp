@@ -11,6 +11,8 @@
 #include <functional>
 
 #include "app/application.h"
+#include "tests/fixture/sim_process.h"
+#include "ui/shell/status_area.h"
 #include "ui/shell/about_dialog.h"
 #include "ui/shell/main_window.h"
 #include "ui_test_support.h"
@@ -20,6 +22,7 @@ namespace {
 using trv::ui::CTRV340ConfiguratorDlg;
 
 bool Save(QWidget& widget, const QDir& folder, const QString& name) {
+    QApplication::processEvents();  // the layout follows the last texts before the picture
     const QString path = folder.filePath(name + ".png");
     const bool saved = widget.grab().save(path);
     std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
@@ -32,7 +35,8 @@ bool PicturesIn(int language, const QString& suffix, const QDir& folder) {
     window.SwitchLanguage(language);
     window.resize(CTRV340ConfiguratorDlg::kMinimumWidth, CTRV340ConfiguratorDlg::kMinimumHeight);
     window.show();
-    QApplication::processEvents();
+    // Connected to the simulated device: the device in the title, its state below the pages.
+    trv::test::WaitUntil([&] { return !window.DeviceText().isEmpty() && !window.StatusArea()->StateLine().isEmpty(); });
     bool ok = Save(window, folder, "main-window-" + suffix);
     trv::ui::CAboutDialog about(&window);
     about.show();
@@ -52,7 +56,12 @@ int main(int argc, char** argv) {
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     if (!QDir().mkpath(folder.path())) return 1;
     trv::test::PrepareWindowTests();
-    trv::test::CWindowTestHome home;
+    trv::test::SimProcess sim(trv::test::SimOptions{});
+    if (!sim.Running()) {
+        std::fprintf(stderr, "trv340-sim: %s\n", sim.Error().c_str());
+        return 1;
+    }
+    trv::test::CWindowTestHome home("<config><com_port>" + sim.TerminalPath() + "</com_port></config>");
     trv::StartProcessObjects();
     // The Language menu lists the language files in name order: English, Russian.
     const bool ok = PicturesIn(0, "en", folder) && PicturesIn(1, "ru", folder);

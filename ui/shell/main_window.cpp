@@ -12,6 +12,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <cerrno>
 #include <cstring>
 
@@ -21,6 +22,7 @@
 #include "settings/configuration.h"
 #include "settings/localization.h"
 #include "ui/shell/about_dialog.h"
+#include "ui/shell/status_area.h"
 #include "ui/shell/texts.h"
 #include "ui/widgets/notify_bridge.h"
 
@@ -60,8 +62,10 @@ CTRV340ConfiguratorDlg::CTRV340ConfiguratorDlg(QWidget* parent)
     BuildPages();
     ApplyTexts();
 
-    // The session reports every exchange to this window; the queue's replies come here too.
-    GetModBusHelper()->SetNotifyWindows(0, bridge_->Handle());
+    // The session reports every exchange to the status area and this window; the queue's replies
+    // come to both too.
+    GetModBusHelper()->SetNotifyWindows(statusArea_->NotifyTarget(), bridge_->Handle());
+    GetPollingQueue()->SetReceiver(EPollingReceiver::StatusArea, statusArea_->NotifyTarget());
     GetPollingQueue()->SetReceiver(EPollingReceiver::MainWindow, bridge_->Handle());
     statusTimer_->setInterval(1000);
     connect(statusTimer_, &QTimer::timeout, this, &CTRV340ConfiguratorDlg::PostStatusRequest);
@@ -78,6 +82,7 @@ CTRV340ConfiguratorDlg::~CTRV340ConfiguratorDlg() {
     // Nothing the queue or the session still sends may be meant for a window that is gone.
     GetPollingQueue()->Stop();
     GetPollingQueue()->SetReceiver(EPollingReceiver::MainWindow, 0);
+    GetPollingQueue()->SetReceiver(EPollingReceiver::StatusArea, 0);
     GetModBusHelper()->SetNotifyWindows(0, 0);
 }
 
@@ -122,6 +127,7 @@ void CTRV340ConfiguratorDlg::StartStop() {
         return;
     }
     commands_.startStop->setIcon(QIcon(QStringLiteral(":/icons/stopped.svg")));
+    statusArea_->OnConnectionStopped();
     GetPollingQueue()->Stop();
     GetModBusHelper()->CloseConnection();
     OnDeviceLink(BusError::Timeout, ModemError::Timeout);
@@ -224,14 +230,23 @@ void CTRV340ConfiguratorDlg::BuildToolBar() {
 }
 
 void CTRV340ConfiguratorDlg::BuildPages() {
-    tabs_ = new QTabWidget(this);
+    auto* central = new QWidget(this);
+    tabs_ = new QTabWidget(central);
     tabs_->setObjectName(QStringLiteral("pages"));
     for (QWidget*& page : pages_) {
         page = new QWidget(tabs_);
         tabs_->addTab(page, QString());
     }
-    setCentralWidget(tabs_);
     tabs_->setCurrentIndex(0);
+    statusArea_ = new CStatusCtrl(central);
+    // The pages on the left, the communication panel beside them, the status area below both.
+    pagesRow_ = new QHBoxLayout;
+    pagesRow_->addWidget(tabs_, 1);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(4, 4, 4, 0);
+    layout->addLayout(pagesRow_, 1);
+    layout->addWidget(statusArea_);
+    setCentralWidget(central);
 }
 
 void CTRV340ConfiguratorDlg::ApplyTexts() {

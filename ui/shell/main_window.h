@@ -18,6 +18,7 @@
 
 class QAction;
 class QActionGroup;
+class QHBoxLayout;
 class QMenu;
 class QTabWidget;
 class QTimer;
@@ -26,6 +27,7 @@ class QToolButton;
 namespace trv::ui {
 
 class CNotifyBridge;
+class CStatusCtrl;
 
 class CTRV340ConfiguratorDlg : public QMainWindow {
     Q_OBJECT
@@ -46,6 +48,7 @@ public:
     void SwitchLanguage(int n);
 
     QTabWidget* Pages() const { return tabs_; }
+    CStatusCtrl* StatusArea() const { return statusArea_; }
 
     // Whether the connection is started (the Start/Stop command toggles it) and the indicator's
     // view of the device.
@@ -111,6 +114,8 @@ private:
     std::vector<std::string> languageNames_;
     QToolButton* indicator_ = nullptr;
     QTabWidget* tabs_ = nullptr;
+    CStatusCtrl* statusArea_ = nullptr;
+    QHBoxLayout* pagesRow_ = nullptr;
     std::array<QWidget*, kPageCount> pages_{};
     QString deviceText_;
     bool exiting_ = false;  // Exit closes without saving

@@ -38,6 +38,9 @@ bool PicturesIn(int language, const QString& suffix, const QDir& folder) {
     // Connected to the simulated device: the device in the title, its state below the pages.
     trv::test::WaitUntil([&] { return !window.DeviceText().isEmpty() && !window.StatusArea()->StateLine().isEmpty(); });
     bool ok = Save(window, folder, "main-window-" + suffix);
+    window.Pages()->setCurrentIndex(CTRV340ConfiguratorDlg::kSyncPage);
+    ok = Save(window, folder, "sync-page-" + suffix) && ok;
+    window.Pages()->setCurrentIndex(0);
     trv::ui::CAboutDialog about(&window);
     about.show();
     QApplication::processEvents();

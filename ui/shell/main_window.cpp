@@ -23,6 +23,7 @@
 #include "settings/localization.h"
 #include "ui/shell/about_dialog.h"
 #include "ui/shell/status_area.h"
+#include "ui/shell/sync_page.h"
 #include "ui/shell/texts.h"
 #include "ui/widgets/notify_bridge.h"
 
@@ -233,10 +234,13 @@ void CTRV340ConfiguratorDlg::BuildPages() {
     auto* central = new QWidget(this);
     tabs_ = new QTabWidget(central);
     tabs_->setObjectName(QStringLiteral("pages"));
-    for (QWidget*& page : pages_) {
-        page = new QWidget(tabs_);
+    // The configurator pages and the file manager (tabs 0 to 4) come with their own windows.
+    for (int tab = 0; tab < kPageCount; ++tab) {
+        QWidget*& page = pages_[static_cast<std::size_t>(tab)];
+        page = tab == kSyncPage ? syncPage_ = new CSynchronizationDlg(tabs_) : new QWidget(tabs_);
         tabs_->addTab(page, QString());
     }
+    connect(this, &CTRV340ConfiguratorDlg::LanguageChanged, syncPage_, &CSynchronizationDlg::ApplyTexts);
     tabs_->setCurrentIndex(0);
     statusArea_ = new CStatusCtrl(central);
     // The pages on the left, the communication panel beside them, the status area below both.

@@ -28,12 +28,14 @@ namespace trv::ui {
 
 class CNotifyBridge;
 class CStatusCtrl;
+class CSynchronizationDlg;
 
 class CTRV340ConfiguratorDlg : public QMainWindow {
     Q_OBJECT
 public:
     static constexpr int kMinimumWidth = 1185, kMinimumHeight = 780;
     static constexpr int kPageCount = 6;
+    static constexpr int kSyncPage = 5;
 
     explicit CTRV340ConfiguratorDlg(QWidget* parent = nullptr);
     ~CTRV340ConfiguratorDlg() override;
@@ -49,6 +51,7 @@ public:
 
     QTabWidget* Pages() const { return tabs_; }
     CStatusCtrl* StatusArea() const { return statusArea_; }
+    CSynchronizationDlg* SyncPage() const { return syncPage_; }
 
     // Whether the connection is started (the Start/Stop command toggles it) and the indicator's
     // view of the device.
@@ -115,6 +118,7 @@ private:
     QToolButton* indicator_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     CStatusCtrl* statusArea_ = nullptr;
+    CSynchronizationDlg* syncPage_ = nullptr;
     QHBoxLayout* pagesRow_ = nullptr;
     std::array<QWidget*, kPageCount> pages_{};
     QString deviceText_;

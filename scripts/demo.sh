@@ -4,6 +4,7 @@
 # one appears on the card, and a second run moves only the new bytes. Then a device that writes
 # signed archive lines gets a new key from the tool, and the archive copied from its card is
 # checked, located when changed, stripped of its signatures and evaluated.
+# With --window, the window is opened against the simulated device instead.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -47,10 +48,23 @@ stop_sim() {
   sim_pid=
 }
 
+export XDG_CONFIG_HOME="$work/config"   # the demo leaves the user's own settings alone
+
+# --window: the window against the simulated device (it needs a display), until it is closed.
+if [ "${1:-}" = "--window" ]; then
+  echo "== starting the simulated device (115200 bit/s) with a card that is written on"
+  start_sim "$card" --archive-every 5
+  settings="$XDG_CONFIG_HOME/Norvix/TRV340 Configurator"
+  mkdir -p "$settings"
+  printf '<config><com_port>%s</com_port><port_speed>9</port_speed><device_address>16</device_address></config>' \
+    "$terminal" > "$settings/settings.cfg"
+  echo "== trv340 (no arguments: the window); close it to end the demo"
+  build/release/app/trv340 || echo "(exit status $?)"
+  exit 0
+fi
+
 echo "== starting the simulated device (115200 bit/s, line pacing on)"
 start_sim "$card" --pace
-
-export XDG_CONFIG_HOME="$work/config"   # the demo leaves the user's own settings alone
 # show ARGUMENTS...: prints a trv340 command line, runs it and prints its exit status.
 show() {
   echo

@@ -8,21 +8,15 @@
 #include <QToolButton>
 #include <memory>
 
-#include "app/application.h"
-#include "settings/configuration.h"
 #include "tests/fixture/sim_process.h"
 #include "ui/shell/main_window.h"
 #include "ui_test_support.h"
 
-using trv::test::CWindowTestHome;
+using trv::test::CWindowOnSim;
 using trv::test::SimProcess;
 using trv::ui::CTRV340ConfiguratorDlg;
 
 namespace {
-
-std::string SettingsFor(const SimProcess& sim) {
-    return "<config><com_port>" + sim.TerminalPath() + "</com_port><device_address>16</device_address></config>";
-}
 
 // Status requests (function 3 at 0x20C0) the device has received.
 std::size_t StatusRequests(SimProcess& sim) {
@@ -39,11 +33,10 @@ private Q_SLOTS:
     void initTestCase() { trv::test::PrepareWindowTests(); }
 
     void pollsTheStateOnceASecondAndShowsTheDevice() {
-        SimProcess sim(trv::test::SimOptions{});
-        QVERIFY2(sim.Running(), sim.Error().c_str());
-        CWindowTestHome home(SettingsFor(sim));
-        trv::StartProcessObjects();
-        CTRV340ConfiguratorDlg window;
+        CWindowOnSim setup;
+        QVERIFY2(setup.Running(), setup.Error().c_str());
+        SimProcess& sim = setup.Sim();
+        CTRV340ConfiguratorDlg& window = setup.Window();
         QSignalSpy readAll(&window, &CTRV340ConfiguratorDlg::ReadAllDue);
         window.show();
         auto* indicator = window.findChild<QToolButton*>("connectionIndicator");
@@ -69,11 +62,10 @@ private Q_SLOTS:
     }
 
     void pauseStopsAndStartsTheConnection() {
-        SimProcess sim(trv::test::SimOptions{});
-        QVERIFY2(sim.Running(), sim.Error().c_str());
-        CWindowTestHome home(SettingsFor(sim));
-        trv::StartProcessObjects();
-        CTRV340ConfiguratorDlg window;
+        CWindowOnSim setup;
+        QVERIFY2(setup.Running(), setup.Error().c_str());
+        SimProcess& sim = setup.Sim();
+        CTRV340ConfiguratorDlg& window = setup.Window();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY_WITH_TIMEOUT(window.IndicatorActive(), 5000);
@@ -97,11 +89,9 @@ private Q_SLOTS:
 
     void aSilentDeviceShowsTheLinkLost() {
         // The device listens at another address: every status request times out.
-        SimProcess sim({.args = {"--address", "17"}});
-        QVERIFY2(sim.Running(), sim.Error().c_str());
-        CWindowTestHome home(SettingsFor(sim));
-        trv::StartProcessObjects();
-        CTRV340ConfiguratorDlg window;
+        CWindowOnSim setup({"--address", "17"});
+        QVERIFY2(setup.Running(), setup.Error().c_str());
+        CTRV340ConfiguratorDlg& window = setup.Window();
         QSignalSpy readAll(&window, &CTRV340ConfiguratorDlg::ReadAllDue);
         window.show();
         QTRY_VERIFY_WITH_TIMEOUT(window.LinkWatch().LostSeconds() > 0, 8000);

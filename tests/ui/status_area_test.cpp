@@ -13,7 +13,6 @@
 #include "ui_test_support.h"
 
 using trv::test::CWindowTestHome;
-using trv::test::SimProcess;
 using trv::ui::CStatusCtrl;
 using trv::ui::CTRV340ConfiguratorDlg;
 
@@ -31,11 +30,9 @@ private Q_SLOTS:
     void initTestCase() { trv::test::PrepareWindowTests(); }
 
     void showsTheStateAndClearsBothLinesOnStop() {
-        SimProcess sim(trv::test::SimOptions{});
-        QVERIFY2(sim.Running(), sim.Error().c_str());
-        CWindowTestHome home("<config><com_port>" + sim.TerminalPath() + "</com_port></config>");
-        trv::StartProcessObjects();
-        CTRV340ConfiguratorDlg window;
+        trv::test::CWindowOnSim setup;
+        QVERIFY2(setup.Running(), setup.Error().c_str());
+        CTRV340ConfiguratorDlg& window = setup.Window();
         CStatusCtrl* area = window.StatusArea();
         QSignalSpy card(area, &CStatusCtrl::CardStateChanged);
         window.show();

@@ -21,6 +21,18 @@ CWindowTestHome::~CWindowTestHome() { ShutdownProcessObjects(); }
 
 std::string CWindowTestHome::SettingsFile() const { return GetAppDataPath(true); }
 
+namespace {
+std::string SettingsFor(const SimProcess& sim) {
+    return "<config><com_port>" + sim.TerminalPath() + "</com_port><device_address>16</device_address></config>";
+}
+}  // namespace
+
+CWindowOnSim::CWindowOnSim(std::vector<std::string> simArgs)
+    : sim_(SimOptions{.args = std::move(simArgs)}), home_(SettingsFor(sim_)) {
+    StartProcessObjects();
+    window_ = std::make_unique<ui::CTRV340ConfiguratorDlg>();
+}
+
 void PrepareWindowTests() {
     static const bool registered = [] {
         ui::RegisterResources();

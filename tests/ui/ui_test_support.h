@@ -6,7 +6,12 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "tests/fixture/sim_process.h"
+#include "ui/shell/main_window.h"
 
 namespace trv::test {
 
@@ -24,6 +29,22 @@ public:
 
 private:
     QTemporaryDir dir_;
+};
+
+// The main window with its process objects, set up to talk to a fresh simulated device (its
+// terminal as the saved port, address 16), with a settings folder of its own.
+class CWindowOnSim {
+public:
+    explicit CWindowOnSim(std::vector<std::string> simArgs = {});
+    bool Running() const { return sim_.Running(); }
+    const std::string& Error() const { return sim_.Error(); }
+    SimProcess& Sim() { return sim_; }
+    ui::CTRV340ConfiguratorDlg& Window() { return *window_; }
+
+private:
+    SimProcess sim_;
+    CWindowTestHome home_;
+    std::unique_ptr<ui::CTRV340ConfiguratorDlg> window_;
 };
 
 // Registers the window's resources once; the tests call it first.

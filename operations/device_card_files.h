@@ -3,6 +3,7 @@
 // slave address. Listings take the session per entry, so other requests get the bus in between;
 // a file read does the same per chunk unless it is asked to hold the session.
 
+#include <atomic>
 #include <cstdint>
 
 #include "link/modbus_helper.h"
@@ -13,6 +14,9 @@ namespace trv {
 class CDeviceCardFiles : public ICardFiles {
 public:
     CDeviceCardFiles(CModBusHelper& session, std::uint8_t slave) : session_(session), slave_(slave) {}
+
+    // The address later requests go to (a window whose address was changed); any thread.
+    void SetSlave(std::uint8_t slave) { slave_.store(slave); }
 
     std::vector<SFileInfo> ListFolder(const std::string& maskedPath, CEvent& stop,
                                       std::vector<std::string>& rejectedNames,
@@ -26,7 +30,7 @@ public:
 
 private:
     CModBusHelper& session_;
-    std::uint8_t slave_;
+    std::atomic<std::uint8_t> slave_;
 };
 
 }  // namespace trv

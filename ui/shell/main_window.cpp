@@ -23,6 +23,7 @@
 #include "settings/localization.h"
 #include "ui/shell/about_dialog.h"
 #include "ui/shell/status_area.h"
+#include "ui/shell/sync_group.h"
 #include "ui/shell/sync_page.h"
 #include "ui/shell/texts.h"
 #include "ui/widgets/notify_bridge.h"
@@ -243,9 +244,16 @@ void CTRV340ConfiguratorDlg::BuildPages() {
     connect(this, &CTRV340ConfiguratorDlg::LanguageChanged, syncPage_, &CSynchronizationDlg::ApplyTexts);
     tabs_->setCurrentIndex(0);
     statusArea_ = new CStatusCtrl(central);
-    // The pages on the left, the communication panel beside them, the status area below both.
+    syncGroup_ = new CSynchronizationGroup(*syncPage_, central);
+    connect(this, &CTRV340ConfiguratorDlg::LanguageChanged, syncGroup_, &CSynchronizationGroup::ApplyTexts);
+    // The pages on the left, the communication panel and the synchronization beside them, the
+    // status area below both.
+    rightColumn_ = new QVBoxLayout;
+    rightColumn_->addWidget(syncGroup_);
+    rightColumn_->addStretch(1);
     pagesRow_ = new QHBoxLayout;
     pagesRow_->addWidget(tabs_, 1);
+    pagesRow_->addLayout(rightColumn_, 0);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(4, 4, 4, 0);
     layout->addLayout(pagesRow_, 1);
@@ -338,6 +346,10 @@ void CTRV340ConfiguratorDlg::OnIdentity(std::uintptr_t reply) {
     deviceText_ = ToQString(*text);
     ApplyTitle();
 }
+
+void CTRV340ConfiguratorDlg::PauseSynchronization(int kind) { syncGroup_->Pause(kind); }
+
+void CTRV340ConfiguratorDlg::ResumeSynchronization() { syncGroup_->Resume(); }
 
 void CTRV340ConfiguratorDlg::ShowAbout() {
     CAboutDialog about(this);

@@ -19,6 +19,7 @@
 class QAction;
 class QActionGroup;
 class QHBoxLayout;
+class QVBoxLayout;
 class QMenu;
 class QTabWidget;
 class QTimer;
@@ -29,6 +30,7 @@ namespace trv::ui {
 class CNotifyBridge;
 class CStatusCtrl;
 class CSynchronizationDlg;
+class CSynchronizationGroup;
 
 class CTRV340ConfiguratorDlg : public QMainWindow {
     Q_OBJECT
@@ -52,6 +54,12 @@ public:
     QTabWidget* Pages() const { return tabs_; }
     CStatusCtrl* StatusArea() const { return statusArea_; }
     CSynchronizationDlg* SyncPage() const { return syncPage_; }
+    CSynchronizationGroup* SyncGroup() const { return syncGroup_; }
+
+    // The file manager's pause before a card action (kind 1 listing, 0 copy, 2 deletion) and its
+    // resume afterwards, passed on to the synchronization.
+    void PauseSynchronization(int kind);
+    void ResumeSynchronization();
 
     // Whether the connection is started (the Start/Stop command toggles it) and the indicator's
     // view of the device.
@@ -119,7 +127,9 @@ private:
     QTabWidget* tabs_ = nullptr;
     CStatusCtrl* statusArea_ = nullptr;
     CSynchronizationDlg* syncPage_ = nullptr;
+    CSynchronizationGroup* syncGroup_ = nullptr;
     QHBoxLayout* pagesRow_ = nullptr;
+    QVBoxLayout* rightColumn_ = nullptr;
     std::array<QWidget*, kPageCount> pages_{};
     QString deviceText_;
     bool exiting_ = false;  // Exit closes without saving

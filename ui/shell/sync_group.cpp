@@ -1,0 +1,146 @@
+#include "ui/shell/sync_group.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "link/modbus_helper.h"
+#include "settings/configuration.h"
+#include "ui/shell/sync_page.h"
+#include "ui/shell/texts.h"
+#include "ui/widgets/notify_bridge.h"
+
+namespace trv::ui {
+namespace {
+
+constexpr int kProgressMs = 100;
+
+// The smallest shift that brings a byte count below 2^31, the bar's range.
+int ShiftFor(std::uint64_t bytes) {
+    int shift = 0;
+    while ((bytes >> shift) >= (std::uint64_t{1} << 31)) ++shift;
+    return shift;
+}
+
+}  // namespace
+
+CSynchronizationGroup::CSynchronizationGroup(CSynchronizationDlg& page, QWidget* parent)
+    : QGroupBox(parent),
+      page_(page),
+      bridge_(new CNotifyBridge(this)),
+      card_(*GetModBusHelper(), static_cast<std::uint8_t>(GetConfiguration()->device_address)),
+      controller_(std::make_unique<CSynchronizationController>(*GetConfiguration(), card_, GetModBusHelper())),
+      status_(new QLabel(this)),
+      bar_(new QProgressBar(this)),
+      cancel_(new QPushButton(this)),
+      scheduler_(new QTimer(this)),
+      progress_(new QTimer(this)) {
+    setObjectName(QStringLiteral("synchronizationGroup"));
+    status_->setObjectName(QStringLiteral("synchronizationStatus"));
+    status_->setWordWrap(true);
+    bar_->setTextVisible(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(status_);
+    layout->addWidget(bar_);
+    layout->addWidget(cancel_, 0, Qt::AlignRight);
+    hide();
+
+    // The controller calls these on the synchronization thread: they only post.
+    const NotifyHandle self = bridge_->Handle();
+    controller_->onFinished = [self](bool result) { PostNotify(self, WM_SYNC_FINISHED, result ? 1 : 0); };
+    controller_->onTotals = [self](const SCopyProgress&) { PostNotify(self, WM_COPY_TOTALS); };
+    // A folder error comes from Start, on this thread, inside the scheduler's tick.
+    controller_->onFolderError = [this] { ReportFolderError(); };
+    connect(bridge_, &CNotifyBridge::Notified, this, [this](const SNotifyMessage& m) {
+        if (m.message == WM_SYNC_FINISHED) OnFinished(m.wParam != 0);
+        if (m.message == WM_COPY_TOTALS) OnTotals();
+    });
+    connect(cancel_, &QPushButton::clicked, this, [this] { controller_->Cancel(); });
+    progress_->setInterval(kProgressMs);
+    connect(progress_, &QTimer::timeout, this, &CSynchronizationGroup::ShowProgress);
+    scheduler_->setInterval(1000);
+    connect(scheduler_, &QTimer::timeout, this, &CSynchronizationGroup::Tick);
+    scheduler_->start();
+    ApplyTexts();
+}
+
+CSynchronizationGroup::~CSynchronizationGroup() { Shutdown(); }
+
+void CSynchronizationGroup::ApplyTexts() {
+    setTitle(Text("IDS_SYNC_BLOCK"));
+    cancel_->setText(Text("IDS_CANCEL"));
+}
+
+void CSynchronizationGroup::SetTickInterval(int ms) { scheduler_->setInterval(ms); }
+
+bool CSynchronizationGroup::Running() const { return controller_->IsRunning(); }
+
+QString CSynchronizationGroup::StatusText() const { return status_->text(); }
+
+void CSynchronizationGroup::Tick() {
+    StartThrough([this] { controller_->Tick(); });
+}
+
+void CSynchronizationGroup::StartThrough(const std::function<void()>& start) {
+    card_.SetSlave(static_cast<std::uint8_t>(GetConfiguration()->device_address));
+    const bool wasRunning = controller_->IsRunning();
+    start();
+    if (wasRunning || !controller_->IsRunning()) return;
+    status_->setText(Text("IDS_COPY_ACTION_WAIT"));
+    bar_->setRange(0, 0);  // moving until the scan tells the total
+    show();
+}
+
+void CSynchronizationGroup::OnTotals() {
+    const CCopyFilesFoldersOperation* operation = controller_->Operation();
+    if (!operation) return;
+    const SCopyProgress totals = operation->Progress().Snapshot();
+    shift_ = ShiftFor(totals.totalBytes);
+    bar_->setRange(0, static_cast<int>(totals.totalBytes >> shift_));
+    progress_->start();
+}
+
+void CSynchronizationGroup::ShowProgress() {
+    const CCopyFilesFoldersOperation* operation = controller_->Operation();
+    if (!operation) return;
+    const SCopyProgress now = operation->Progress().Snapshot();
+    status_->setText(Text("IDS_SYNC_FILE").replace(QStringLiteral("%s"), ToQString(now.fileName)));
+    bar_->setValue(static_cast<int>(now.doneBytes >> shift_));
+}
+
+void CSynchronizationGroup::OnFinished(bool result) {
+    progress_->stop();
+    controller_->Finish();
+    hide();
+    Q_EMIT Finished(result);
+}
+
+void CSynchronizationGroup::ReportFolderError() {
+    page_.SwitchPeriodicOff();
+    if (folderError_) return;  // one message window at a time
+    folderError_ = new QMessageBox(QMessageBox::Warning, Text("IDS_MAINFORM_CAPTION"),
+                                   QStringLiteral("%1. %2").arg(Text("IDS_CREATE_FOLDER_FAILED"), Text("IDS_FILE_SYNCH_FAILED")),
+                                   QMessageBox::Ok, window());
+    folderError_->setObjectName(QStringLiteral("synchronizationFolderError"));
+    folderError_->setAttribute(Qt::WA_DeleteOnClose);
+    folderError_->open();
+}
+
+void CSynchronizationGroup::Pause(int kind) { controller_->Pause(kind); }
+
+void CSynchronizationGroup::Resume() {
+    StartThrough([this] { controller_->Resume(); });
+}
+
+void CSynchronizationGroup::Shutdown() {
+    scheduler_->stop();
+    progress_->stop();
+    if (folderError_) folderError_->close();
+    controller_->Cancel();
+    controller_->Finish();  // joins the thread, whatever its end
+}
+
+}  // namespace trv::ui

@@ -55,12 +55,12 @@ struct STextRef {
     unsigned id = 0;
 };
 
-// Any code, also one outside the enumeration: unknown codes get the device-failure text.
-STextRef BusErrorText(std::uint32_t code);
-inline STextRef BusErrorText(BusError code) { return BusErrorText(static_cast<std::uint32_t>(code)); }
+// Any code, also one outside the enumeration (a number from a notification, cast): unknown codes
+// get the device-failure text.
+STextRef BusErrorText(BusError code);
 
 // Codes 1 to 4 have texts; 0, 5 to 7 and unknown codes have none.
-STextRef ModemErrorText(std::uint32_t code);
+STextRef ModemErrorText(ModemError code);
 
 constexpr std::uint32_t ToCode(BusError e) { return static_cast<std::uint32_t>(e); }
 constexpr std::uint32_t ToCode(ModemError e) { return static_cast<std::uint32_t>(e); }

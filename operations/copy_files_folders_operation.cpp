@@ -10,6 +10,7 @@
 #include "link/bus_error.h"
 #include "operations/local_target_file.h"
 #include "platform/paths.h"
+#include "protocol/card_path.h"
 #include "settings/localization.h"
 
 namespace trv {
@@ -22,11 +23,6 @@ constexpr int kMaxCardDepth = 32;
 std::string JoinLocal(const std::string& folder, const std::string& name) {
     if (folder.empty() || folder.back() == '/') return folder + name;
     return folder + "/" + name;
-}
-
-std::string JoinCard(const std::string& folder, const std::string& name) {
-    if (folder.empty() || folder.back() == '\\') return folder + name;
-    return folder + "\\" + name;
 }
 
 bool EndsWith(std::string_view text, std::string_view tail) {
@@ -54,11 +50,6 @@ CCopyFilesFoldersOperation::CCopyFilesFoldersOperation(ICardFiles& card, SFileFo
                                                        CModBusHelper* session)
     : CLongRunDeviceOperation(session), card_(card), source_(std::move(source)) {}
 
-bool CCopyFilesFoldersOperation::IsSafeCardName(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
-}
-
 void CCopyFilesFoldersOperation::Report(const std::string& text) {
     if (console) console->Write(text);
 }
@@ -71,10 +62,10 @@ void CCopyFilesFoldersOperation::ReportUnsafeName(const std::string& cardPath, c
 std::vector<CFileFolderInfo> CCopyFilesFoldersOperation::ListCardFolder(const std::string& cardFolder) {
     std::vector<CFileFolderInfo> list;
     std::vector<std::string> rejected;
-    std::uint32_t cutBy = 0;
+    BusError cutBy = BusError::None;
     const std::vector<SFileInfo> entries =
-        card_.ListFolder(JoinCard(cardFolder, "*.*"), StopEvent(), rejected, cutBy);
-    if (cutBy != 0 && !IsStopped()) {
+        card_.ListFolder(CardListingMask(cardFolder), StopEvent(), rejected, cutBy);
+    if (cutBy != BusError::None && !IsStopped()) {
         // What was not listed is not copied: the run must not end as if it had been. The cause
         // tells a wrong speed or address (no answer) from a card fault.
         ++summary_.cutListings;
@@ -83,11 +74,12 @@ std::vector<CFileFolderInfo> CCopyFilesFoldersOperation::ListCardFolder(const st
                GetLocalization()->GetText(cause.key, static_cast<std::uint16_t>(cause.id)) + "\n");
     }
     for (const std::string& name : rejected)
-        ReportUnsafeName(JoinCard(cardFolder, name), "the name cannot be used on this computer");
+        ReportUnsafeName(JoinCardPath(cardFolder, name),
+                         "the name cannot be used on this computer");
     for (const SFileInfo& entry : entries) {
         CFileFolderInfo info;
         info.kind = entry.IsDirectory() ? CFileFolderInfo::kFolder : CFileFolderInfo::kFile;
-        info.fullPath = JoinCard(cardFolder, entry.name);
+        info.fullPath = JoinCardPath(cardFolder, entry.name);
         info.card = entry;
         list.push_back(std::move(info));
     }
@@ -138,7 +130,8 @@ bool CCopyFilesFoldersOperation::Scan(const std::vector<CFileFolderInfo>& list,
         const std::string& name = entry.card.name;
         if (entry.kind == CFileFolderInfo::kParent || name == "..") continue;
         if (!IsSafeCardName(name)) {
-            ReportUnsafeName(JoinCard(cardFolder, name), "the name cannot be used on this computer");
+            ReportUnsafeName(JoinCardPath(cardFolder, name),
+                             "the name cannot be used on this computer");
             continue;
         }
         if (entry.kind == CFileFolderInfo::kFolder) {
@@ -153,7 +146,7 @@ bool CCopyFilesFoldersOperation::Scan(const std::vector<CFileFolderInfo>& list,
     }
     for (const CFileFolderInfo* folder : subfolders) {
         const std::string localSub = JoinLocal(localFolder, folder->card.name);
-        const std::string cardSub = JoinCard(cardFolder, folder->card.name) + "\\";
+        const std::string cardSub = JoinCardPath(cardFolder, folder->card.name) + kCardSeparator;
         if (depth + 1 >= kMaxCardDepth) {
             ReportUnsafeName(cardSub, "the card's folders nest too deep");
             continue;
@@ -213,7 +206,7 @@ bool CCopyFilesFoldersOperation::OpenLocal(CLocalTargetFile& local, const std::s
 void CCopyFilesFoldersOperation::CopyItem(const SCopyItem& item) {
     const std::string& name = item.entry.name;
     const std::string localPath = JoinLocal(item.localFolder, name);
-    const std::string cardPath = JoinCard(item.cardFolder, name);
+    const std::string cardPath = JoinCardPath(item.cardFolder, name);
     const std::uint64_t cardSize = item.entry.size;
     progress_.BeginFile(name, cardSize);
 
@@ -276,7 +269,7 @@ void CCopyFilesFoldersOperation::CopyItem(const SCopyItem& item) {
         console->Write(name + startText + std::string(startText.size(), '\b'));
         console->TransferBegin();
     }
-    const SCardReadOutcome outcome = card_.ReadFileInto(
+    const SCardCopyResult outcome = card_.ReadFileInto(
         cardPath, offset, item.entry, local.Fd(), !unlockedRead,
         [this](std::uint64_t bytes) {
             progress_.AddFileDone(bytes);
@@ -288,8 +281,8 @@ void CCopyFilesFoldersOperation::CopyItem(const SCopyItem& item) {
         console->TransferEnd();
         console->Write(PercentText(FilePercent(progress_.FileDone(), cardSize)) + "\n");
     }
-    if (outcome.complete) ++summary_.filesComplete;
-    else if (outcome.localError) ++summary_.filesLocalError;
+    if (outcome.end == ECardCopyEnd::Complete) ++summary_.filesComplete;
+    else if (outcome.end == ECardCopyEnd::LocalError) ++summary_.filesLocalError;
     else if (!IsStopped()) ++summary_.filesIncomplete;
 }
 

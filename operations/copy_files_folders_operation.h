@@ -124,9 +124,6 @@ public:
     const CCopyProgress& Progress() const { return progress_; }
     const SCopySummary& Summary() const { return summary_; }
 
-    // Whether a card entry's name may become part of a local path.
-    static bool IsSafeCardName(std::string_view name);
-
 private:
     struct SCopyItem {
         SFileInfo entry;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "protocol/card_listing.h"
 #include "protocol/session_operations.h"
 
 namespace trv {
@@ -70,9 +71,9 @@ ECall ReadCardFile(CModBusHelper& s, SDeviceRequest& r, const CEvent* cancel) {
 ECall ListDirectory(CModBusHelper& s, SDeviceRequest& r, const CEvent* cancel) {
     const auto* pattern = InputOf<Type::GetDirectoryListing>(r);
     if (!pattern) return ECall::NoInput;
-    // Even an empty folder lists its "..": nothing at all means the listing failed.
     auto listing = GetDirectoryListing(s, Slave(r), *pattern, true, cancel);
-    if (listing.empty()) return ECall::Failed;
+    // An empty folder has an empty listing; only one cut short has failed.
+    if (!ListingEndedNormally(s.LastBusError())) return ECall::Failed;
     r.result = MakeRequestData(std::move(listing));
     return ECall::Done;
 }
@@ -153,8 +154,8 @@ void TakeOutcome(CModBusHelper& session, SDeviceRequest& r, bool callFailed) {
     bool sessionFailed = session.LastOperationFailed();
     r.busError = session.LastBusError();
     r.modemError = session.LastModemError();
-    // Every complete listing ends with the device's "no more files".
-    if (r.type == Type::GetDirectoryListing && r.busError == BusError::NoMoreFiles)
+    // A listing ends with the device's "no more files" or "no files", which are no failure.
+    if (r.type == Type::GetDirectoryListing && ListingEndedNormally(r.busError))
         sessionFailed = false;
     // These types are about the modem; the Modbus link's last code does not describe them.
     if (r.type == Type::SetModemSerialBaudRate || r.type == Type::ModemDial)

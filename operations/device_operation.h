@@ -11,8 +11,9 @@
 //   input (or one of another type) sets failed without a transfer and leaves the codes alone;
 // - busError / modemError: the session's last codes (34 / 5 when it has no port yet); types 25
 //   and 26 report bus error 0, being modem matters;
-// - a directory listing (13) that the device ended with "no more files" (18) did not fail, that
-//   is how every listing ends; a card file read (11) failed unless the whole file arrived;
+// - a directory listing (13) that ended as a device ends one (ListingEndedNormally: "no more
+//   files" (18), "no files" (17) for a folder without entries, or a repeated entry) did not
+//   fail, also when it is empty; a card file read (11) failed unless the whole file arrived;
 // - a type outside 0 to 26 does nothing with the device and comes back failed with codes 0.
 
 #include "link/modbus_helper.h"

@@ -13,7 +13,7 @@ std::string TextOf(STextRef ref) {
 
 }  // namespace
 
-std::string BusReportText(std::uint32_t busError, std::uint32_t modemError) {
+std::string BusReportText(BusError busError, ModemError modemError) {
     std::string text = TextOf(BusErrorText(busError));
     const std::string modem = TextOf(ModemErrorText(modemError));
     if (!modem.empty()) {

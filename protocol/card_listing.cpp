@@ -10,6 +10,10 @@ constexpr std::size_t kOwnEntries = 2;
 
 }  // namespace
 
+bool ListingEndedNormally(BusError end) {
+    return end == BusError::None || end == BusError::NoFiles || end == BusError::NoMoreFiles;
+}
+
 bool CCardListing::Offer(SFileInfo entry) {
     const std::size_t position = position_++;
     if (position > 0 && entry.name == lastName_) return false;

@@ -15,9 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "link/bus_error.h"
 #include "protocol/records/device_records.h"
 
 namespace trv {
+
+// Whether a listing that ended with this bus error ended as a device ends one: "no more files",
+// "no files" (a folder without entries, such as the root of an empty card), or none at all (the
+// device repeated its last entry). Any other error cut the listing short, so entries may be
+// missing. The one rule for every caller of GetDirectoryListing.
+bool ListingEndedNormally(BusError end);
 
 class CCardListing {
 public:

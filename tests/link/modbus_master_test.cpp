@@ -129,12 +129,13 @@ TEST(BusErrors, EveryCodeHasOneTextReference) {
         {99, "IDS_MODBUS_ERROR_UNKNOWN_ERROR", 268},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(BusErrorText(row.code).key, row.key) << row.code;
-        EXPECT_EQ(BusErrorText(row.code).id, row.id) << row.code;
+        EXPECT_EQ(BusErrorText(static_cast<BusError>(row.code)).key, row.key) << row.code;
+        EXPECT_EQ(BusErrorText(static_cast<BusError>(row.code)).id, row.id) << row.code;
     }
-    EXPECT_EQ(ModemErrorText(1).key, "IDS_MODEM_ERROR_TIMEOUT");
-    EXPECT_EQ(ModemErrorText(3).id, 276u);
-    for (std::uint32_t code : {0u, 5u, 6u, 7u, 8u}) EXPECT_TRUE(ModemErrorText(code).key.empty()) << code;
+    EXPECT_EQ(ModemErrorText(ModemError::Timeout).key, "IDS_MODEM_ERROR_TIMEOUT");
+    EXPECT_EQ(ModemErrorText(ModemError::WriteError).id, 276u);
+    for (std::uint32_t code : {0u, 5u, 6u, 7u, 8u})
+        EXPECT_TRUE(ModemErrorText(static_cast<ModemError>(code)).key.empty()) << code;
 }
 
 TEST(ModbusCrc, EveryTransmittedFrameHasAnOddLength) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "link/bus_error.h"
 
@@ -45,7 +46,7 @@ void CFakeCard::PutRawEntry(const std::string& folder, const std::string& name, 
 }
 
 std::vector<SFileInfo> CFakeCard::ListFolder(const std::string& maskedPath, CEvent&,
-                                             std::vector<std::string>&, std::uint32_t& cutBy) {
+                                             std::vector<std::string>&, BusError& cutBy) {
     std::string folder = maskedPath.substr(0, maskedPath.size() - 3);  // drop "*.*"
     if (!folder.empty() && folder.back() == '\\') folder.pop_back();
     std::vector<SFileInfo> list;
@@ -66,29 +67,30 @@ std::vector<SFileInfo> CFakeCard::ListFolder(const std::string& maskedPath, CEve
         list.push_back(info);
     }
     // A cut listing ends as one whose device stopped answering.
-    cutBy = folder == cutListingOf ? ToCode(BusError::Timeout) : 0;
-    if (cutBy != 0 && list.size() > 1) list.resize(1);
+    cutBy = folder == cutListingOf ? BusError::Timeout : BusError::None;
+    if (cutBy != BusError::None && list.size() > 1) list.resize(1);
     return list;
 }
 
-SCardReadOutcome CFakeCard::ReadFileInto(const std::string& cardPath, std::uint64_t offset,
-                                         const SFileInfo& entry, int localFd,
-                                         bool holdSession,
-                                         const std::function<void(std::uint64_t)>& onChunk,
-                                         CEvent& stop) {
+SCardCopyResult CFakeCard::ReadFileInto(const std::string& cardPath, std::uint64_t offset,
+                                        const SFileInfo& entry, int localFd, bool holdSession,
+                                        const std::function<void(std::uint64_t)>& onChunk,
+                                        CEvent& stop) {
     reads.push_back(cardPath + "@" + std::to_string(offset));
     heldReads.push_back(holdSession);
-    SCardReadOutcome outcome;
+    SCardCopyResult outcome;
     const std::string& content = nodes_[cardPath].content;
     std::uint64_t pos = offset;
     while (pos < content.size() && pos < entry.size) {
         if (stop.IsSet() || bytesRead >= failAfterBytes) {
-            outcome.busError = stop.IsSet() ? 41 : 40;
+            outcome.end = stop.IsSet() ? ECardCopyEnd::Cancelled : ECardCopyEnd::DeviceError;
+            outcome.busError = stop.IsSet() ? BusError::Cancelled : BusError::Timeout;
             return outcome;
         }
         const std::size_t n = std::min<std::size_t>(kCardChunkSize, content.size() - pos);
         if (write(localFd, content.data() + pos, n) != static_cast<ssize_t>(n)) {
-            outcome.localError = true;
+            outcome.end = ECardCopyEnd::LocalError;
+            outcome.localErrno = errno;
             return outcome;
         }
         pos += n;
@@ -97,7 +99,7 @@ SCardReadOutcome CFakeCard::ReadFileInto(const std::string& cardPath, std::uint6
         onChunk(n);
         if (stopToSet && bytesRead >= stopAfterBytes) stopToSet->Set();
     }
-    outcome.complete = pos >= entry.size;
+    outcome.end = pos >= entry.size ? ECardCopyEnd::Complete : ECardCopyEnd::EndOfFile;
     return outcome;
 }
 

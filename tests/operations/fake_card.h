@@ -22,11 +22,11 @@ public:
     // Hands out every entry as it stands, also unsafe names: the copy must check them itself.
     std::vector<SFileInfo> ListFolder(const std::string& maskedPath, CEvent& stop,
                                       std::vector<std::string>& rejectedNames,
-                                      std::uint32_t& cutBy) override;
-    SCardReadOutcome ReadFileInto(const std::string& cardPath, std::uint64_t offset,
-                                  const SFileInfo& entry, int localFd, bool holdSession,
-                                  const std::function<void(std::uint64_t)>& onChunk,
-                                  CEvent& stop) override;
+                                      BusError& cutBy) override;
+    SCardCopyResult ReadFileInto(const std::string& cardPath, std::uint64_t offset,
+                                 const SFileInfo& entry, int localFd, bool holdSession,
+                                 const std::function<void(std::uint64_t)>& onChunk,
+                                 CEvent& stop) override;
     std::optional<std::vector<std::uint8_t>> ReadChunk(const std::string& cardPath,
                                                        std::uint32_t offset, CEvent& stop) override;
 

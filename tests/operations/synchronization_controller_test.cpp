@@ -17,10 +17,10 @@ using namespace std::chrono_literals;
 // A card whose reads wait until the test lets them go, so a run can be caught mid-way.
 class GatedCard : public test::CFakeCard {
 public:
-    SCardReadOutcome ReadFileInto(const std::string& path, std::uint64_t offset, const SFileInfo& e,
-                                  int fd, bool holdSession,
-                                  const std::function<void(std::uint64_t)>& onChunk,
-                                  CEvent& stop) override {
+    SCardCopyResult ReadFileInto(const std::string& path, std::uint64_t offset, const SFileInfo& e,
+                                 int fd, bool holdSession,
+                                 const std::function<void(std::uint64_t)>& onChunk,
+                                 CEvent& stop) override {
         reading.Set();
         const CEvent* events[] = {&release, &stop};
         WaitForAnyEvent(events, -1ms);

@@ -98,7 +98,9 @@ TEST(BusReportText, BusAndModemMessages) {
         {99, 0, "Неопознаная ошибка"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(BusReportText(c.bus, c.modem), c.text) << c.bus << "/" << c.modem;
+        EXPECT_EQ(BusReportText(static_cast<BusError>(c.bus), static_cast<ModemError>(c.modem)),
+                  c.text)
+            << c.bus << "/" << c.modem;
 }
 
 TEST(AdjustmentCodec, ResultCodeInTheLowByteThenTwoFloats) {

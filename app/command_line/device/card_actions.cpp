@@ -14,6 +14,7 @@
 #include "operations/delete_files_folders_device_operation.h"
 #include "operations/device_card_files.h"
 #include "platform/paths.h"
+#include "protocol/card_listing.h"
 #include "protocol/card_path.h"
 #include "protocol/session_operations.h"
 #include "settings/localization.h"
@@ -33,7 +34,7 @@ struct SPathOutcome {
 SPathOutcome DeviceFailure(CModBusHelper& session, const SCardPath& path) {
     const SDeviceFailure failure = LastFailureOf(session);
     // The card answers "no files" (17) or "no more files" (18) for a name it does not hold.
-    if (failure.bus == ToCode(BusError::NoFiles) || failure.bus == ToCode(BusError::NoMoreFiles))
+    if (failure.bus == BusError::NoFiles || failure.bus == BusError::NoMoreFiles)
         return {EExitCode::DeviceError, FormatText(Text("IDS_CONSOLE_CARD_NOT_FOUND", 3132), path.path)};
     return {ExitCodeOf(failure, false), path.path + ": " + FailureText(failure)};
 }
@@ -76,8 +77,7 @@ bool FindEntry(CModBusHelper& session, std::uint8_t slave, const SCardPath& path
 bool ListFolder(CModBusHelper& session, std::uint8_t slave, const std::string& folder, std::vector<SFileInfo>& entries,
                 std::vector<std::string>& rejected, const CEvent& stop) {
     entries = GetDirectoryListing(session, slave, CardListingMask(folder), true, &stop, &rejected);
-    const BusError end = session.LastBusError();
-    return end == BusError::None || end == BusError::NoFiles || end == BusError::NoMoreFiles;
+    return ListingEndedNormally(session.LastBusError());
 }
 
 // ---- ls ----

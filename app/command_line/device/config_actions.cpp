@@ -136,8 +136,8 @@ bool WriteNetwork(CDeviceLink& link, CConfigurationData& c, const SNetParameters
     CModBusHelper& session = link.Session();
     if (!WriteNetParameters(session, link.Slave(), net, &stop)) {
         const SDeviceFailure failure = LastFailureOf(session);
-        const bool timedOut = failure.bus == ToCode(BusError::Timeout) &&
-                              (failure.modem == ToCode(ModemError::None) || failure.modem == ToCode(ModemError::Timeout));
+        const bool timedOut = failure.bus == BusError::Timeout &&
+                              (failure.modem == ModemError::None || failure.modem == ModemError::Timeout);
         if (!timedOut || stop.IsSet()) {
             outcome.failure = failure;
             return false;

@@ -34,12 +34,12 @@ private:
 }  // namespace
 
 SDeviceFailure LastFailureOf(CModBusHelper& session) {
-    return {ToCode(session.LastBusError()), ToCode(session.LastModemError())};
+    return {session.LastBusError(), session.LastModemError()};
 }
 
 EExitCode ExitCodeOf(const SDeviceFailure& failure, bool interrupted) {
     if (interrupted) return EExitCode::Cancelled;
-    switch (static_cast<BusError>(failure.bus)) {
+    switch (failure.bus) {
         case BusError::WriteError:      // the port refused the bytes: it is gone
         case BusError::ReadError:
         case BusError::Uninitialized:
@@ -48,7 +48,7 @@ EExitCode ExitCodeOf(const SDeviceFailure& failure, bool interrupted) {
         default:
             break;
     }
-    switch (static_cast<ModemError>(failure.modem)) {
+    switch (failure.modem) {
         case ModemError::Timeout:
         case ModemError::ReadError:
         case ModemError::WriteError:
@@ -62,7 +62,7 @@ EExitCode ExitCodeOf(const SDeviceFailure& failure, bool interrupted) {
 
 std::string FailureText(const SDeviceFailure& failure) {
     std::string text = BusReportText(failure.bus, failure.modem);
-    if (text.empty()) text = BusReportText(ToCode(BusError::Timeout), 0);
+    if (text.empty()) text = BusReportText(BusError::Timeout, ModemError::None);
     return text;
 }
 

@@ -27,8 +27,8 @@ namespace trv {
 
 // Why a device operation failed, taken on the thread that ran it.
 struct SDeviceFailure {
-    std::uint32_t bus = 0;
-    std::uint32_t modem = 0;
+    BusError bus = BusError::None;
+    ModemError modem = ModemError::None;
 };
 
 // The calling thread's last outcome in the session.

@@ -55,12 +55,12 @@ private Q_SLOTS:
         trv::StartProcessObjects();
         CStatusCtrl area;
         area.SetErrorHold(750);
-        const QString timeout = QString::fromStdString(trv::BusReportText(40, 0));
+        const QString timeout = QString::fromStdString(trv::BusReportText(trv::BusError::Timeout, trv::ModemError::None));
         Report(area, trv::BusError::Timeout);
         QTRY_COMPARE(area.ErrorLine(), timeout);
         QTest::qWait(300);
         Report(area, trv::BusError::ChecksumError);
-        QTRY_COMPARE(area.ErrorLine(), QString::fromStdString(trv::BusReportText(36, 0)));
+        QTRY_COMPARE(area.ErrorLine(), QString::fromStdString(trv::BusReportText(trv::BusError::ChecksumError, trv::ModemError::None)));
         QTest::qWait(500);
         Report(area, trv::BusError::None);
         QTest::qWait(50);

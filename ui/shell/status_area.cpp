@@ -51,12 +51,12 @@ void CStatusCtrl::SetErrorHold(int ms) { hold_->setInterval(ms); }
 
 void CStatusCtrl::OnNotify(const SNotifyMessage& message) {
     if (message.message == WM_APP)
-        OnBusReport(static_cast<std::uint32_t>(message.wParam), static_cast<std::uint32_t>(message.lParam));
+        OnBusReport(static_cast<BusError>(message.wParam), static_cast<ModemError>(message.lParam));
     else if (message.message == WM_DEVICE_LINK)
         OnStateReply(message.wParam);
 }
 
-void CStatusCtrl::OnBusReport(std::uint32_t bus, std::uint32_t modem) {
+void CStatusCtrl::OnBusReport(BusError bus, ModemError modem) {
     const std::string text = BusReportText(bus, modem);
     if (!text.empty()) {
         error_->setText(ToQString(text));

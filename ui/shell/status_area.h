@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include "link/bus_error.h"
 #include "platform/notify.h"
 
 class QLabel;
@@ -38,7 +39,7 @@ Q_SIGNALS:
 
 private:
     void OnNotify(const SNotifyMessage& message);
-    void OnBusReport(std::uint32_t bus, std::uint32_t modem);
+    void OnBusReport(BusError bus, ModemError modem);
     void OnStateReply(std::uintptr_t reply);
 
     CNotifyBridge* bridge_;

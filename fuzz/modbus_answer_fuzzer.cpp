@@ -1,6 +1,7 @@
 // The Modbus client on arbitrary answers: every function the program sends (0x03, 0x10, 0x11 and
 // each card sub-function of 0x47) gets the fuzzer's bytes back as the device's answer, through a
-// real port on a pseudo-terminal.
+// scripted transport in memory (the client reads an answer as it would read a port: what came,
+// then nothing).
 //
 // Input: byte 0 chooses the request (low four bits, modulo 9) and, with bit 7, has the answer's
 // CRC appended so that the checks behind the CRC are reached; byte 1 is the request's number
@@ -14,29 +15,18 @@
 #include <optional>
 #include <vector>
 
-#include "fuzz/answer_peer.h"
 #include "fuzz/fuzz_support.h"
-#include "link/comport.h"
 #include "link/modbus_crc.h"
 #include "link/modbus_master.h"
-#include "link/serial_line_settings.h"
 #include "protocol/card_answers.h"
 #include "protocol/card_requests.h"
+#include "tests/link/scripted_transport.h"
 
 namespace trv::fuzz {
 namespace {
 
 constexpr std::uint8_t kSlave = 0x10;
 constexpr std::size_t kMaxAnswer = 300;  // longer than any answer the client reads
-
-// Short time-outs: an answer shorter than announced costs the fuzzer this much each time.
-COMMTIMEOUTS ShortTimeouts() {
-    COMMTIMEOUTS t;
-    t.ReadIntervalTimeout = 2;
-    t.ReadTotalTimeoutConstant = 5;
-    t.WriteTotalTimeoutConstant = 1000;
-    return t;
-}
 
 // The length the client transmits for a frame of `length` bytes before its CRC.
 std::size_t FramedLength(std::size_t length) {
@@ -45,14 +35,23 @@ std::size_t FramedLength(std::size_t length) {
 }
 
 struct SHarness {
-    CAnswerPeer peer;
-    CComport port;
-    CModBusMaster master{&port};
+    test::CScriptedTransport line;
+    CModBusMaster master{&line};
 
     SHarness() {
-        FUZZ_CHECK(port.Reopen(peer.Path(), DefaultLineSettings(9600), ShortTimeouts()));
         master.SetRetryCount(0);
         master.SetBusyWait(false, 0);
+    }
+
+    // The next request is answered with these bytes.
+    void Arm(std::vector<std::uint8_t> answer) {
+        line.Clear();
+        line.Answer(std::move(answer));
+    }
+    // The client sent one request of the length its frame has, and it took the answer.
+    bool Answered(std::size_t requestLength) const {
+        return line.Sent().size() == 1 && line.Sent()[0].size() == requestLength &&
+               line.AllAnswered();
     }
 };
 
@@ -63,9 +62,10 @@ void ExpectFailure(const CModBusMaster& master) {
 
 void ReadRegisters(SHarness& h, std::uint8_t number, std::vector<std::uint8_t> answer) {
     const std::uint16_t count = number % CModBusMaster::kMaxReadRegisters + 1;
-    h.peer.Arm(FramedLength(6), std::move(answer));
+    const std::size_t requestLength = FramedLength(6);
+    h.Arm(std::move(answer));
     const auto data = h.master.ReadHoldingRegisters(kSlave, 0x0040, count);
-    FUZZ_CHECK(h.peer.WaitAnswered());
+    FUZZ_CHECK(h.Answered(requestLength));
     if (!data) return ExpectFailure(h.master);
     FUZZ_CHECK(data->size() == 2u * count);
 }
@@ -73,16 +73,18 @@ void ReadRegisters(SHarness& h, std::uint8_t number, std::vector<std::uint8_t> a
 void WriteRegisters(SHarness& h, std::uint8_t number, std::vector<std::uint8_t> answer) {
     const std::size_t count = number % CModBusMaster::kMaxWriteRegisters + 1;
     const std::vector<std::uint8_t> registers(2 * count, 0x5A);
-    h.peer.Arm(FramedLength(7 + registers.size()), std::move(answer));
+    const std::size_t requestLength = FramedLength(7 + registers.size());
+    h.Arm(std::move(answer));
     const bool written = h.master.WriteMultipleRegisters(kSlave, 0x0080, registers);
-    FUZZ_CHECK(h.peer.WaitAnswered());
+    FUZZ_CHECK(h.Answered(requestLength));
     if (!written) ExpectFailure(h.master);
 }
 
 void ReportSlaveId(SHarness& h, std::vector<std::uint8_t> answer) {
-    h.peer.Arm(FramedLength(2), std::move(answer));
+    const std::size_t requestLength = FramedLength(2);
+    h.Arm(std::move(answer));
     const auto text = h.master.ReportSlaveId(kSlave);
-    FUZZ_CHECK(h.peer.WaitAnswered());
+    FUZZ_CHECK(h.Answered(requestLength));
     if (!text) return ExpectFailure(h.master);
     FUZZ_CHECK(!text->empty() && text->back() == 0);
     FUZZ_CHECK(text->size() <= 256);
@@ -125,10 +127,11 @@ void CardRequest(SHarness& h, ECardFunction function, std::uint8_t number,
                  std::vector<std::uint8_t> answer) {
     const std::optional<SCardRequest> request = CardRequestFor(function, number);
     FUZZ_CHECK(request.has_value());
-    h.peer.Arm(FramedLength(4 + request->data.size()), std::move(answer));
+    const std::size_t requestLength = FramedLength(4 + request->data.size());
+    h.Arm(std::move(answer));
     const auto data = h.master.CardRequest(kSlave, static_cast<std::uint8_t>(function),
                                            request->data, CardAnswerRules(function));
-    FUZZ_CHECK(h.peer.WaitAnswered());
+    FUZZ_CHECK(h.Answered(requestLength));
     if (!data) return ExpectFailure(h.master);
     FUZZ_CHECK(data->size() <= CModBusMaster::kMaxCardData);
     ExpectDecodable(function, *request, *data);

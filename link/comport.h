@@ -1,5 +1,6 @@
 #pragma once
-// CComport: the byte transport under everything that talks to the device.
+// CComport: the byte transport under everything that talks to the device: the serial port's
+// ISerialTransport.
 //
 // Owns one serial device (a tty: a built-in port, a USB adapter, or a pseudo-terminal such as the
 // simulator's), keeps its line settings and time-outs, and offers two blocking calls, Write and
@@ -24,18 +25,16 @@
 #include <thread>
 
 #include "link/comm_types.h"
+#include "link/serial_transport.h"
 #include "platform/event.h"
 #include "platform/monotonic_clock.h"
 
 namespace trv {
 
-class CComport {
+class CComport : public ISerialTransport {
 public:
-    static constexpr int kFailed = -1;
-    static constexpr int kAborted = -2;
-
     CComport();
-    ~CComport();
+    ~CComport() override;
     CComport(const CComport&) = delete;
     CComport& operator=(const CComport&) = delete;
 
@@ -53,7 +52,7 @@ public:
     // Gives the exclusive use back and closes. True also when the port was closed already.
     bool Close();
 
-    bool IsOpen() const { return fd_.load() >= 0; }
+    bool IsOpen() const override { return fd_.load() >= 0; }
     const std::string& Name() const { return name_; }
 
     // Applies the settings to the device and keeps a copy. False (port closed, or settings the
@@ -78,10 +77,10 @@ public:
     // Discards everything waiting in both directions (a late answer to an earlier request must
     // not be taken for the answer to this one), then writes the block and waits until it has
     // left the port.
-    int Write(std::span<const std::uint8_t> data);
+    int Write(std::span<const std::uint8_t> data) override;
 
     // Reads up to buffer.size() bytes under the read time-outs.
-    int Read(std::span<std::uint8_t> buffer);
+    int Read(std::span<std::uint8_t> buffer) override;
 
     // Aborts the transfer that the given thread runs on this port now, or, when it runs none, the
     // next one it starts (see thread_alert.h). Any thread may call it. A thread that has never
@@ -94,14 +93,14 @@ public:
 
     // True after an aborted read, or an aborted write whose bytes had already left: an answer
     // to it may still arrive.
-    bool Aborted() const { return aborted_.load(); }
+    bool Aborted() const override { return aborted_.load(); }
 
     // Called before a new transfer sequence. After an abort: clears the flag, resets the cancel
     // event and waits until ReadTotalTimeoutMultiplier * 256 + ReadTotalTimeoutConstant ms have
     // passed since the abort, the longest a 256-byte answer to the aborted request could still be
     // arriving (the purge of the next write then discards it). A cancel event or a cancel
     // request for this thread ends the wait early. Nothing to do without an abort.
-    void SettleAfterAbort();
+    void SettleAfterAbort() override;
 
     // Forgets a pending abort: the aborted flag, a cancel request no transfer has consumed, and
     // the cancel event. Used when the connection is being closed.
@@ -109,7 +108,7 @@ public:
 
     // Sleeps up to the duration; ends early, leaving them pending, when the cancel event is set
     // or a cancel request is aimed at this thread. True when the whole duration passed.
-    bool Pause(std::chrono::milliseconds duration);
+    bool Pause(std::chrono::milliseconds duration) override;
 
     // How often a transfer that finds the device gone tries to open it again (1 s apart) before
     // it gives up; 0, the default, closes the port at once.

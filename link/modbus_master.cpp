@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "link/comport.h"
 #include "link/frame_trace.h"
 #include "link/modbus_crc.h"
+#include "link/serial_transport.h"
 
 namespace trv {
 namespace {
@@ -41,7 +41,7 @@ struct CModBusMaster::SExchange {
     std::span<const std::uint8_t> cardData;    // 0x47: request data after n
 };
 
-CModBusMaster::CModBusMaster(CComport* port) : port_(port) {}
+CModBusMaster::CModBusMaster(ISerialTransport* port) : port_(port) {}
 
 void CModBusMaster::ResetStatistics() {
     requests_.store(0, std::memory_order_relaxed);
@@ -186,7 +186,7 @@ bool CModBusMaster::DiscardLateAnswers() {
     const std::size_t limit = 4 * std::size_t{retryCount_ + 1} * late.size();
     for (std::size_t discarded = 0; discarded < limit;) {
         const int r = port_->Read(late);
-        if (r == CComport::kAborted) return false;
+        if (r == ISerialTransport::kAborted) return false;
         if (r <= 0) break;  // quiet, or the port is lost (the next write finds that)
         discarded += static_cast<std::size_t>(r);
         TraceFrame("late", std::span(late).first(static_cast<std::size_t>(r)));
@@ -204,9 +204,9 @@ BusError CModBusMaster::Attempt(const SExchange& exchange, bool& exceptionAnswer
     const int written = port_->Write(frame);
     BusError error = BusError::None;
     if (written < static_cast<int>(requestLength_)) {
-        error = !port_->IsOpen()                    ? BusError::PortNotOpened
-                : written == CComport::kAborted ? BusError::Cancelled
-                                                    : BusError::WriteError;
+        error = !port_->IsOpen()                        ? BusError::PortNotOpened
+                : written == ISerialTransport::kAborted ? BusError::Cancelled
+                                                        : BusError::WriteError;
     } else {
         error = Receive(exchange);
         TraceFrame("rx", std::span(answer_).first(received_));
@@ -216,7 +216,7 @@ BusError CModBusMaster::Attempt(const SExchange& exchange, bool& exceptionAnswer
 }
 
 BusError CModBusMaster::ReadFailure(int result) const {
-    if (result == CComport::kAborted) return BusError::Cancelled;
+    if (result == ISerialTransport::kAborted) return BusError::Cancelled;
     return port_->IsOpen() ? BusError::ReadError : BusError::PortNotOpened;
 }
 

@@ -25,7 +25,7 @@
 
 namespace trv {
 
-class CComport;
+class ISerialTransport;
 
 // What a card sub-function accepts as an answer.
 struct SCardAnswerRules {
@@ -52,7 +52,7 @@ public:
     static constexpr std::uint16_t kMaxReadRegisters = 125;  // the answer's byte count is 8 bits
     static constexpr std::uint16_t kMaxWriteRegisters = 123;  // the request buffer's limit
 
-    explicit CModBusMaster(CComport* port);
+    explicit CModBusMaster(ISerialTransport* port);
 
     // Function 0x03: the register bytes as received (two per register, high byte first).
     // nullopt on failure; LastError() says why.
@@ -118,7 +118,7 @@ private:
     bool Validate(const SExchange& exchange) const;
     std::span<const std::uint8_t> AnswerData(std::size_t offset, std::size_t length) const;
 
-    CComport* port_;
+    ISerialTransport* port_;
     std::array<std::uint8_t, kBufferSize> request_{};
     std::array<std::uint8_t, kBufferSize> answer_{};
     std::size_t requestLength_ = 0;

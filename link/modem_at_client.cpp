@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "link/comport.h"
 #include "link/frame_trace.h"
+#include "link/serial_transport.h"
 
 namespace trv {
 namespace {
@@ -22,7 +22,7 @@ std::span<const std::uint8_t> Bytes(std::string_view text) {
 
 }  // namespace
 
-CModemAtClient::CModemAtClient(CComport* port) : port_(port) {}
+CModemAtClient::CModemAtClient(ISerialTransport* port) : port_(port) {}
 
 void CModemAtClient::ResetStatistics() {
     commands_.store(0, std::memory_order_relaxed);
@@ -65,11 +65,12 @@ ModemError CModemAtClient::Attempt(std::string_view command, Expect expect) {
     const int written = port_->Write(Bytes(command));
     if (written < static_cast<int>(command.size())) {
         if (!port_->IsOpen()) return ModemError::PortNotOpened;
-        return written == CComport::kAborted ? ModemError::Cancelled : ModemError::WriteError;
+        return written == ISerialTransport::kAborted ? ModemError::Cancelled
+                                                     : ModemError::WriteError;
     }
     const int read = port_->Read(answer_);
     if (read < 0) {
-        if (read == CComport::kAborted) return ModemError::Cancelled;
+        if (read == ISerialTransport::kAborted) return ModemError::Cancelled;
         return port_->IsOpen() ? ModemError::ReadError : ModemError::PortNotOpened;
     }
     if (read == 0) return ModemError::Timeout;

@@ -18,14 +18,14 @@
 
 namespace trv {
 
-class CComport;
+class ISerialTransport;
 
 class CModemAtClient {
 public:
     static constexpr std::size_t kBufferSize = 256;
     static constexpr std::uint32_t kMaxConnectSpeed = 104857600;
 
-    explicit CModemAtClient(CComport* port);
+    explicit CModemAtClient(ISerialTransport* port);
 
     // "AT+IPR=<rate>": up to 1 + RetryCount() attempts; the answer must be exactly CR LF OK CR LF.
     bool SetSerialBaudRate(std::string_view rateText);
@@ -58,7 +58,7 @@ private:
     ModemError Attempt(std::string_view command, Expect expect);
     bool Accepts(Expect expect);
 
-    CComport* port_;
+    ISerialTransport* port_;
     std::array<std::uint8_t, kBufferSize> answer_{};
     std::size_t answerLength_ = 0;
     std::uint32_t connectSpeed_ = 0;

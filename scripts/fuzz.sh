@@ -18,10 +18,11 @@ build=build/fuzz
 artifacts=$build/artifacts
 
 # Runs for the smoke stage, sized so that all targets together take about a minute on two idle
-# cores and two minutes on loaded ones: the targets that read files, build the option table or
-# talk through a pseudo-terminal manage a few hundred inputs a second, the others thousands.
+# cores and two minutes on loaded ones: the targets that read files or build the option table
+# manage a few hundred inputs a second, the others thousands (the Modbus client on its scripted
+# transport in memory some ten thousands).
 declare -A smoke_runs=(
-  [modbus_answer]=8000 [configuration]=4000 [language_file]=4000 [signature_check]=5000
+  [modbus_answer]=500000 [configuration]=4000 [language_file]=4000 [signature_check]=5000
   [card_answers]=50000 [register_codecs]=80000 [archive_line]=50000 [format_text]=150000
   [signature_key]=300000 [command_line]=10000
 )

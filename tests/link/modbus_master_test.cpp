@@ -1,6 +1,7 @@
-// CModBusMaster against a scripted peer on a pseudo-terminal: framing (checked against a
-// conversation recorded with a real device), the staged receive with its stray-byte tolerance,
-// every check and its error code, retries, the busy wait, cancellation and the settle wait.
+// CModBusMaster on a scripted line in memory (framing checked against a conversation recorded
+// with a real device, every check of an answer and its error code) and against a scripted peer on
+// a pseudo-terminal (the staged receive with its stray-byte tolerance, retries, the busy wait,
+// late answers, cancellation and the settle wait, a lost port).
 
 #include "link/modbus_master.h"
 
@@ -12,6 +13,7 @@
 #include "link/comport.h"
 #include "link/modbus_crc.h"
 #include "tests/link/pty_peer.h"
+#include "tests/link/scripted_transport.h"
 
 namespace trv {
 namespace {
@@ -63,6 +65,18 @@ SCardAnswerRules RulesFor(std::uint8_t subFunction) {
     }
 }
 
+// The call a recorded request stands for, rebuilt from its bytes.
+std::optional<Bytes> CallFor(CModBusMaster& master, const Bytes& request) {
+    const std::uint8_t function = request[1];
+    if (function == 0x03)
+        return master.ReadHoldingRegisters(request[0], (request[2] << 8) | request[3],
+                                           (request[4] << 8) | request[5]);
+    if (function == 0x11) return master.ReportSlaveId(request[0]);
+    const SCardAnswerRules rules = RulesFor(request[2]);
+    return master.CardRequest(request[0], request[2], std::span(request).subspan(4, request[3]),
+                              rules);
+}
+
 struct MasterOnPty : ::testing::Test {
     CPtyPair pty;
     CComport port;
@@ -73,19 +87,15 @@ struct MasterOnPty : ::testing::Test {
         master.SetRetryCount(0);
     }
 
-    // The call a recorded request stands for, rebuilt from its bytes.
-    std::optional<Bytes> Call(const Bytes& request) {
-        const std::uint8_t function = request[1];
-        if (function == 0x03)
-            return master.ReadHoldingRegisters(request[0], (request[2] << 8) | request[3],
-                                               (request[4] << 8) | request[5]);
-        if (function == 0x11) return master.ReportSlaveId(request[0]);
-        const SCardAnswerRules rules = RulesFor(request[2]);
-        return master.CardRequest(request[0], request[2],
-                                  std::span(request).subspan(4, request[3]), rules);
-    }
-
+    std::optional<Bytes> Call(const Bytes& request) { return CallFor(master, request); }
     std::optional<Bytes> ReadOneRegister() { return master.ReadHoldingRegisters(kSlave, 0, 1); }
+};
+
+struct MasterOnScriptedLine : ::testing::Test {
+    test::CScriptedTransport line;
+    CModBusMaster master{&line};
+
+    void SetUp() override { master.SetRetryCount(0); }
 };
 
 const Bytes kReadOneRegister = Hex("10 03 00 00 00 01 87 4b 00");
@@ -193,16 +203,16 @@ const SRecorded kConversation[] = {
      BusError::IllegalDataAddress},
 };
 
-TEST_F(MasterOnPty, ReproducesTheRecordedConversation) {
+TEST_F(MasterOnScriptedLine, ReproducesTheRecordedConversation) {
     for (const SRecorded& row : kConversation) {
         SCOPED_TRACE(row.what);
         const Bytes request = Hex(row.request);
         const Bytes answer = Hex(row.answer);
-        CScriptedPeer peer(pty, {{request.size(), answer}});
-        const auto result = Call(request);
-        ASSERT_TRUE(peer.WaitDone());
-        ASSERT_EQ(peer.Requests().size(), 1u);
-        EXPECT_EQ(test::ToHex(peer.Requests()[0]), test::ToHex(request));
+        line.Clear();
+        line.Answer(answer);
+        const auto result = CallFor(master, request);
+        ASSERT_EQ(line.Sent().size(), 1u);
+        EXPECT_EQ(test::ToHex(line.Sent()[0]), test::ToHex(request));
         EXPECT_EQ(master.LastError(), row.error);
         EXPECT_EQ(master.LastFailed(), row.error != BusError::None);
         if (row.error != BusError::None) {
@@ -290,25 +300,21 @@ const SBadAnswer kBadAnswers[] = {
     {"card exception common", 0x47, WithCrc({0x10, 0xC7, 0x02}), BusError::IllegalDataAddress},
 };
 
-TEST_F(MasterOnPty, BadAnswersEndAsTheirErrorCodes) {
-    ASSERT_TRUE(port.SetTimeouts(Timeouts(100, 1, 500)));
+TEST_F(MasterOnScriptedLine, BadAnswersEndAsTheirErrorCodes) {
     const Bytes entryRequest{0x00, 0x01};
     const SCardAnswerRules entryRules = RulesFor(2);
     for (const SBadAnswer& row : kBadAnswers) {
         SCOPED_TRACE(row.what);
-        const std::size_t requestLength = row.function == 0x03   ? 9
-                                          : row.function == 0x10 ? 9
-                                          : row.function == 0x11 ? 5
-                                                                 : 9;
-        CScriptedPeer peer(pty, {{requestLength, row.reply}});
+        line.Clear();
+        line.Answer(row.reply);
         bool ok = false;
         switch (row.function) {
-            case 0x03: ok = ReadOneRegister().has_value(); break;
+            case 0x03: ok = master.ReadHoldingRegisters(kSlave, 0, 1).has_value(); break;
             case 0x10: ok = master.WriteMultipleRegisters(kSlave, 0x40, Bytes{0, 1}); break;
             case 0x11: ok = master.ReportSlaveId(kSlave).has_value(); break;
             default: ok = master.CardRequest(kSlave, 2, entryRequest, entryRules).has_value(); break;
         }
-        ASSERT_TRUE(peer.WaitDone());
+        EXPECT_EQ(line.Sent().size(), 1u);
         EXPECT_FALSE(ok);
         EXPECT_TRUE(master.LastFailed());
         EXPECT_EQ(ToCode(master.LastError()), ToCode(row.error));

@@ -1,16 +1,17 @@
 #pragma once
 // The actions of the command line ("-a NAME"), each a function from the parsed options to an exit
-// status. Every action prints its own messages; the exit codes are those of exit_codes.h.
+// code. Every action prints its own messages; the exit codes are those of exit_codes.h.
 
 #include <string_view>
 
 #include "app/command_line/options.h"
+#include "app/exit_codes.h"
 
 namespace trv {
 
 class CConsole;
 
-using ActionFunction = int (*)(const SCommandLineOptions& options, CConsole& console);
+using ActionFunction = EExitCode (*)(const SCommandLineOptions& options, CConsole& console);
 
 struct SAction {
     std::string_view name;
@@ -20,8 +21,5 @@ struct SAction {
 
 // The action of that name (exact, letter case counts); null for an action the program lacks.
 const SAction* FindAction(std::string_view name);
-
-// Synchronizes the memory card into a local folder.
-int RunSynchAction(const SCommandLineOptions& options, CConsole& console);
 
 }  // namespace trv

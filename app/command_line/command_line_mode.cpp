@@ -35,7 +35,7 @@ int RunCommandLineMode(const std::vector<std::string>& arguments) {
         const SAction* action = FindAction(options->action);
         // Words an action does not take make the line as wrong as an unknown option.
         if (action && (action->takesOperands || options->operands.empty()))
-            return action->run(*options, console);
+            return ToExitStatus(action->run(*options, console));
     }
     console.Write(UsageText(configuration) + "\n");
     return ToExitStatus(AsksForHelp(arguments) ? EExitCode::Success : EExitCode::UsageError);

@@ -15,8 +15,6 @@ namespace po = boost::program_options;
 
 namespace {
 
-std::string Text(const char* key, std::uint16_t id) { return GetLocalization()->GetText(key, id); }
-
 // An unsigned decimal number of the target's width; nothing else.
 template <typename T>
 std::optional<T> ParseUnsigned(const std::string& text) {
@@ -28,52 +26,52 @@ std::optional<T> ParseUnsigned(const std::string& text) {
 }
 
 po::options_description GeneralOptions(const CConfigurationData& c) {
-    po::options_description group(Text("IDS_CONSOLE_ALLOWED_OPTIONS", 654));
+    po::options_description group(Tr("IDS_CONSOLE_ALLOWED_OPTIONS"));
     const std::string language = c.language.empty() ? " " : c.language;
     group.add_options()
-        ("help", Text("IDS_CONSOLE_OUTPUT_HELP", 648).c_str())
-        ("silent,s", Text("IDS_CONSOLE_SILENT_MODE", 649).c_str())
+        ("help", Tr("IDS_CONSOLE_OUTPUT_HELP").c_str())
+        ("silent,s", Tr("IDS_CONSOLE_SILENT_MODE").c_str())
         ("language,l", po::value<std::string>()->default_value(language),
-         Text("IDS_CONSOLE_LANGUAGE", 673).c_str())
+         Tr("IDS_CONSOLE_LANGUAGE").c_str())
         // Saved values are shown as the unsigned numbers the options take, so that a saved value
         // below 0 is reported by the run's own check instead of failing the parse of every line.
         ("mode,m", po::value<std::string>()->default_value(std::to_string(
                        static_cast<std::uint32_t>(c.connection_type))),
-         FormatText("%s (0 - %s, 1 - RS-232)", Text("IDS_CONNECTION_TYPE", 125),
-                    Text("IDS_MODEM_LOW_CASE", 650)).c_str())
-        ("port,p", po::value<std::string>()->default_value(c.com_port), Text("IDS_COM_PORT", 127).c_str())
+         FormatText("%s (0 - %s, 1 - RS-232)", Tr("IDS_CONNECTION_TYPE"),
+                    Tr("IDS_MODEM_LOW_CASE")).c_str())
+        ("port,p", po::value<std::string>()->default_value(c.com_port), Tr("IDS_COM_PORT").c_str())
         ("baud,b", po::value<std::string>()->default_value(std::to_string(
                        BaudRateOfSpeedCode(static_cast<std::uint32_t>(c.port_speed)))),
-         Text("IDS_EXCHANGE_SPEED", 118).c_str())
+         Tr("IDS_EXCHANGE_SPEED").c_str())
         ("address,A", po::value<std::string>()->default_value(std::to_string(c.device_address)),
-         Text("IDS_DEVICE_ADDRESS", 157).c_str())
+         Tr("IDS_DEVICE_ADDRESS").c_str())
         ("action,a", po::value<std::string>()->required(),
-         FormatText("%s, %s (synch - %s)", Text("IDS_CONSOLE_ACTION", 651),
-                    Text("IDS_CONSOLE_REQUIRED", 653), Text("IDS_CONSOLE_SYNCHRONIZATION", 652)).c_str());
+         FormatText("%s, %s (synch - %s)", Tr("IDS_CONSOLE_ACTION"),
+                    Tr("IDS_CONSOLE_REQUIRED"), Tr("IDS_CONSOLE_SYNCHRONIZATION")).c_str());
     return group;
 }
 
 po::options_description ModemOptions(const CConfigurationData& c) {
-    po::options_description group(Text("IDS_CONSOLE_MODEM_OPTIONS", 655));
+    po::options_description group(Tr("IDS_CONSOLE_MODEM_OPTIONS"));
     group.add_options()
-        ("phone", po::value<std::string>()->default_value(c.phone_number), Text("IDS_PHONE_NUMBER", 166).c_str())
+        ("phone", po::value<std::string>()->default_value(c.phone_number), Tr("IDS_PHONE_NUMBER").c_str())
         ("delay,d", po::value<std::string>()->default_value(std::to_string(c.modem_delay)),
-         Text("IDS_MODEM_DELAY", 165).c_str())
+         Tr("IDS_MODEM_DELAY").c_str())
         ("repeat,r", po::value<std::string>()->default_value(std::to_string(
                          static_cast<std::uint32_t>(c.modem_repeat_count))),
-         Text("IDS_MODEM_REPEAT_COUNT", 406).c_str());
+         Tr("IDS_MODEM_REPEAT_COUNT").c_str());
     return group;
 }
 
 po::options_description SynchronizationOptions(const CConfigurationData& c) {
-    po::options_description group(Text("IDS_CONSOLE_SYNCHRONIZATION_OPTIONS", 656));
+    po::options_description group(Tr("IDS_CONSOLE_SYNCHRONIZATION_OPTIONS"));
     group.add_options()
         ("folder,f", po::value<std::string>()->default_value(c.synchronization.folder),
-         Text("IDS_SYNC_FOLDER", 615).c_str())
+         Tr("IDS_SYNC_FOLDER").c_str())
         ("filter", po::value<std::string>()->default_value(std::to_string(c.synchronization.files)),
-         FormatText("%s (0 - %s, 1 - %s, 2 - %s)", Text("IDS_SYNC_FILES", 599),
-                    Text("IDS_CONSOLE_SYNC_FILTER_ALL", 657), Text("IDS_CONSOLE_SYNC_FILTER_CSV", 658),
-                    Text("IDS_CONSOLE_SYNC_FILTER_ZIP", 659)).c_str());
+         FormatText("%s (0 - %s, 1 - %s, 2 - %s)", Tr("IDS_SYNC_FILES"),
+                    Tr("IDS_CONSOLE_SYNC_FILTER_ALL"), Tr("IDS_CONSOLE_SYNC_FILTER_CSV"),
+                    Tr("IDS_CONSOLE_SYNC_FILTER_ZIP")).c_str());
     return group;
 }
 
@@ -144,12 +142,20 @@ std::optional<SCommandLineOptions> ParseCommandLine(const std::vector<std::strin
 std::string UsageText(const CConfigurationData& configuration) {
     std::ostringstream out;
     out << BuildOptionDescription(configuration) << "\n\n"
-        << Text("IDS_CONSOLE_EXAMPLE", 672)
+        << Tr("IDS_CONSOLE_EXAMPLE")
         << ":\ntrv340 -a synch -A 16 -m 1 -p COM1 -b 115200 -f C:\\Temp\\trv-340 --filter 0\n"
         << "trv340 -a synch\n"
-        << "\n" << Text("IDS_CONSOLE_EXIT_STATUS", 2900) << "\n"
+        << "\n" << Tr("IDS_CONSOLE_EXIT_STATUS") << "\n"
         << "\n" << DeviceActionsUsage() << "\n";
     return out.str();
 }
+
+std::optional<std::string> OptionValue(const SCommandLineOptions& options, const char* name) {
+    const auto it = options.extra.find(name);
+    if (it == options.extra.end() || it->second.empty()) return std::nullopt;
+    return it->second.as<std::string>();
+}
+
+bool OptionGiven(const SCommandLineOptions& options, const char* name) { return options.extra.count(name) > 0; }
 
 }  // namespace trv

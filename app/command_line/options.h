@@ -37,6 +37,16 @@ struct SCommandLineOptions {
     boost::program_options::variables_map extra;  // options of the actions beyond "synch"
 };
 
+// Options that archive and device actions both read; the archive actions' group declares them.
+inline constexpr const char* kOutputOption = "output";
+inline constexpr const char* kKeyOption = "key";
+inline constexpr const char* kKeyFileOption = "key-file";
+
+// The value of an option of an action's group; none when it was not given.
+std::optional<std::string> OptionValue(const SCommandLineOptions& options, const char* name);
+// Whether a switch (or an option with a value) was given.
+bool OptionGiven(const SCommandLineOptions& options, const char* name);
+
 // The option description in the current language, with the defaults from the configuration.
 boost::program_options::options_description BuildOptionDescription(const CConfigurationData& configuration);
 

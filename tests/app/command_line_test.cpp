@@ -119,13 +119,25 @@ TEST_F(CommandLineTest, LanguageIsNotTakenFromALineThatDoesNotParse) {
     EXPECT_EQ(r.output.find(Builtin(654)), std::string::npos);
 }
 
-TEST_F(CommandLineTest, SavedConnectionTypeOutsideTheListIsReportedByItsOwnMessage) {
+TEST_F(CommandLineTest, SavedConnectionValuesOutOfRangeAreReportedByTheirOwnMessages) {
+    struct Case {
+        const char* saved;
+        std::uint16_t message;
+    };
+    // The saved address is checked as the device actions check it: it is the one the run uses.
+    const Case cases[] = {
+        {"<connection_type>-1</connection_type>", 666},
+        {"<device_address>0</device_address>", 667},
+        {"<device_address>248</device_address>", 667},
+    };
     const fs::path settings = home_ / "Norvix" / "TRV340 Configurator" / "settings.cfg";
     fs::create_directories(settings.parent_path());
-    std::ofstream(settings) << "<config><connection_type>-1</connection_type></config>";
-    const ProgramResult r = Run({"-a", "synch", "-l", "Russian", "-f", folder_});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.output, "\n" + Builtin(660) + "\n" + Builtin(666) + "\n") << "not the usage";
+    for (const Case& c : cases) {
+        std::ofstream(settings) << "<config>" << c.saved << "</config>";
+        const ProgramResult r = Run({"-a", "synch", "-l", "Russian", "-f", folder_});
+        EXPECT_EQ(r.status, 1) << c.saved;
+        EXPECT_EQ(r.output, "\n" + Builtin(660) + "\n" + Builtin(c.message) + "\n") << c.saved << ": not the usage";
+    }
 }
 
 TEST_F(CommandLineTest, NothingIsWrittenToTheSettingsFolder) {

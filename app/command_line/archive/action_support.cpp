@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <string_view>
 #include <thread>
 
 #include "app/exit_codes.h"
@@ -81,8 +82,6 @@ private:
 
 }  // namespace
 
-std::string LocalText(std::string_view key, std::uint16_t id) { return GetLocalization()->GetText(key, id); }
-
 SArchiveInputs CollectArchiveInputs(const std::vector<std::string>& operands) {
     SArchiveInputs inputs;
     for (const std::string& operand : operands) {
@@ -99,7 +98,7 @@ SArchiveInputs CollectArchiveInputs(const std::vector<std::string>& operands) {
 }
 
 std::optional<SArchiveInputs> ActionInputs(const std::vector<std::string>& operands,
-                                           const std::function<void(const std::string&)>& say, int& status) {
+                                           const std::function<void(const std::string&)>& say, EExitCode& status) {
     SArchiveInputs inputs = CollectArchiveInputs(operands);
     for (const std::string& folder : inputs.unreadableFolders) {
         say(FileMessage(SArchiveTextKey{"IDS_FILE_OPEN_ERROR", 274}, folder));
@@ -107,11 +106,11 @@ std::optional<SArchiveInputs> ActionInputs(const std::vector<std::string>& opera
     if (!inputs.files.empty()) return inputs;
     if (inputs.unreadableFolders.empty()) {
         for (const std::string& folder : inputs.foldersWithoutFiles)
-            say(FormatText(LocalText("IDS_CONSOLE_FOLDER_NO_CSV", 3153), folder));
-        if (inputs.foldersWithoutFiles.empty()) say(LocalText("IDS_CONSOLE_NO_FILES", 3017));
-        status = ToExitStatus(EExitCode::UsageError);
+            say(FormatText(Tr("IDS_CONSOLE_FOLDER_NO_CSV"), folder));
+        if (inputs.foldersWithoutFiles.empty()) say(Tr("IDS_CONSOLE_NO_FILES"));
+        status = EExitCode::UsageError;
     } else {
-        status = ToExitStatus(EExitCode::LocalFileError);
+        status = EExitCode::LocalFileError;
     }
     return std::nullopt;
 }
@@ -121,7 +120,7 @@ void ErrorLine(const std::string& text) {
 }
 
 std::string FileMessage(const SArchiveTextKey& text, const std::string& path) {
-    const std::string message = GetLocalization()->GetText(text.key, text.id);
+    const std::string message = Tr(text.key);
     // The built-in text tells where the path goes; a language file must keep its placeholders.
     if (!ListPlaceholders(GetBuiltinText(text.id)).empty()) return FormatText(message, path);
     return path + ": " + message;

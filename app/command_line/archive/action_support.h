@@ -5,9 +5,9 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "app/exit_codes.h"
 #include "archive/archive_text_keys.h"
 #include "operations/archive_operation.h"
 #include "platform/event.h"
@@ -30,7 +30,7 @@ SArchiveInputs CollectArchiveInputs(const std::vector<std::string>& operands);
 // (after the message) when the operands name no file; folders without ".csv" files are then
 // named, since a folder that holds the archives one level down is the likely mistake.
 std::optional<SArchiveInputs> ActionInputs(const std::vector<std::string>& operands,
-                                           const std::function<void(const std::string&)>& say, int& status);
+                                           const std::function<void(const std::string&)>& say, EExitCode& status);
 
 // Writes a line to standard error (the messages of an action whose standard output is a table).
 void ErrorLine(const std::string& text);
@@ -38,9 +38,6 @@ void ErrorLine(const std::string& text);
 // The text of a tool's result for a file: the text with the path in place of its "%s", or
 // "path: text" for a text without one.
 std::string FileMessage(const SArchiveTextKey& text, const std::string& path);
-
-// The text of the key in the current language.
-std::string LocalText(std::string_view key, std::uint16_t id);
 
 // Runs the operation on a worker thread until it ends or the interrupt event is set (then it is
 // cancelled and joined). False when interrupted. While it runs, a terminal on standard error

@@ -6,6 +6,7 @@
 // not be read or written, 5 when a signal stopped it.
 
 #include "app/command_line/options.h"
+#include "app/exit_codes.h"
 
 namespace trv {
 
@@ -13,22 +14,22 @@ class CConsole;
 
 // check-sign (--key TEXT | --key-file F) [--locate] FILE...: one line per file, its path and
 // result; 7 when a file does not match or has no signature.
-int RunCheckSignAction(const SCommandLineOptions& options, CConsole& console);
+EExitCode RunCheckSignAction(const SCommandLineOptions& options, CConsole& console);
 
 // remove-sign -o DIR [--overwrite | --skip-existing] FILE...: copies without signature blocks.
 // An existing copy is replaced only with --overwrite; without either option it is named and
 // left as it is.
-int RunRemoveSignAction(const SCommandLineOptions& options, CConsole& console);
+EExitCode RunRemoveSignAction(const SCommandLineOptions& options, CConsole& console);
 
 // merge -o OUT [--overwrite] FILE...: one file of all lines, without signature blocks. An
 // existing OUT is replaced only with --overwrite; it may be one of the inputs.
-int RunMergeAction(const SCommandLineOptions& options, CConsole& console);
+EExitCode RunMergeAction(const SCommandLineOptions& options, CConsole& console);
 
 // extremes -c CHANNELS [--csv] FILE...: the three largest and smallest values of each channel.
-int RunExtremesAction(const SCommandLineOptions& options, CConsole& console);
+EExitCode RunExtremesAction(const SCommandLineOptions& options, CConsole& console);
 
 // range -c CHANNELS --warning LOW:HIGH --failure LOW:HIGH [--csv] FILE...: the moments at which
 // channels had values in a range.
-int RunRangeAction(const SCommandLineOptions& options, CConsole& console);
+EExitCode RunRangeAction(const SCommandLineOptions& options, CConsole& console);
 
 }  // namespace trv

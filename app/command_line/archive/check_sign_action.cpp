@@ -10,6 +10,7 @@
 #include "archive/signature_key.h"
 #include "operations/archive_check_sign_operation.h"
 #include "platform/codepage.h"
+#include "settings/localization.h"
 #include "settings/text_format.h"
 
 namespace trv {
@@ -50,47 +51,47 @@ EExitCode StatusOf(const std::vector<SCheckDigitalSignEntry>& results, bool unre
 std::string ResultLine(const SCheckDigitalSignEntry& entry) {
     if (entry.firstMismatchLine > 0) {
         const SArchiveTextKey text = kSignatureMismatchLineText;
-        return entry.path + ": " + FormatText(LocalText(text.key, text.id), entry.firstMismatchLine);
+        return entry.path + ": " + FormatText(Tr(text.key), entry.firstMismatchLine);
     }
     const SArchiveTextKey text = TextKeyOf(entry.result);
-    return entry.path + ": " + LocalText(text.key, text.id);
+    return entry.path + ": " + Tr(text.key);
 }
 
 }  // namespace
 
-int RunCheckSignAction(const SCommandLineOptions& options, CConsole& console) {
+EExitCode RunCheckSignAction(const SCommandLineOptions& options, CConsole& console) {
     CSignalWatch signals;
     const std::optional<std::string> keyText = OptionValue(options, kKeyOption);
     const std::optional<std::string> keyFile = OptionValue(options, kKeyFileOption);
     if (keyText && keyFile) {
-        console.Line(FormatText(LocalText("IDS_CONSOLE_OPTIONS_CONFLICT", 3015), "--key", "--key-file"));
-        return ToExitStatus(EExitCode::UsageError);
+        console.Line(FormatText(Tr("IDS_CONSOLE_OPTIONS_CONFLICT"), "--key", "--key-file"));
+        return EExitCode::UsageError;
     }
     if (!keyText && !keyFile) {
-        console.Line(FormatText(LocalText("IDS_CONSOLE_OPTION_MISSING", 3014), "--key | --key-file"));
-        return ToExitStatus(EExitCode::UsageError);
+        console.Line(FormatText(Tr("IDS_CONSOLE_OPTION_MISSING"), "--key | --key-file"));
+        return EExitCode::UsageError;
     }
     std::optional<SignatureKey> key;
     if (keyText && !(key = KeyOfText(*keyText))) {
-        console.Line(LocalText("IDS_CONSOLE_KEY_ERROR", 3016));
-        return ToExitStatus(EExitCode::UsageError);
+        console.Line(Tr("IDS_CONSOLE_KEY_ERROR"));
+        return EExitCode::UsageError;
     }
-    int status = 0;
+    EExitCode status = EExitCode::Success;
     const auto inputs = ActionInputs(options.operands, [&console](const std::string& m) { console.Line(m); }, status);
     if (!inputs) return status;
     if (keyFile && !(key = ReadSignatureKeyFile(*keyFile))) {
         console.Line(FileMessage(SArchiveTextKey{"IDS_FILE_OPEN_ERROR", 274}, *keyFile));
-        return ToExitStatus(EExitCode::LocalFileError);
+        return EExitCode::LocalFileError;
     }
     if (keyFile && !HoldsOneKey(*keyFile)) {
-        console.Line(FormatText(LocalText("IDS_CONSOLE_KEY_FILE_SIZE", 3121), *keyFile));
-        return ToExitStatus(EExitCode::LocalFileError);
+        console.Line(FormatText(Tr("IDS_CONSOLE_KEY_FILE_SIZE"), *keyFile));
+        return EExitCode::LocalFileError;
     }
 
     CCheckDigitalSignOperation operation({inputs->files, *key, OptionGiven(options, kLocateOption)});
-    if (!RunArchiveOperation(operation, inputs->files, signals.Arrived())) return ToExitStatus(EExitCode::Cancelled);
+    if (!RunArchiveOperation(operation, inputs->files, signals.Arrived())) return EExitCode::Cancelled;
     for (const SCheckDigitalSignEntry& entry : *operation.Results()) console.Line(ResultLine(entry));
-    return ToExitStatus(StatusOf(*operation.Results(), !inputs->unreadableFolders.empty()));
+    return StatusOf(*operation.Results(), !inputs->unreadableFolders.empty());
 }
 
 }  // namespace trv

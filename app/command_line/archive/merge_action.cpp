@@ -9,6 +9,7 @@
 #include "app/command_line/signal_watch.h"
 #include "app/exit_codes.h"
 #include "operations/archive_merge_operation.h"
+#include "settings/localization.h"
 #include "settings/text_format.h"
 
 namespace trv {
@@ -26,29 +27,29 @@ bool IsFolder(const std::string& path) {
 
 }  // namespace
 
-int RunMergeAction(const SCommandLineOptions& options, CConsole& console) {
+EExitCode RunMergeAction(const SCommandLineOptions& options, CConsole& console) {
     CSignalWatch signals;
     const std::optional<std::string> output = OptionValue(options, kOutputOption);
     if (!output || output->empty()) {
-        console.Line(FormatText(LocalText("IDS_CONSOLE_OPTION_MISSING", 3014), "-o"));
-        return ToExitStatus(EExitCode::UsageError);
+        console.Line(FormatText(Tr("IDS_CONSOLE_OPTION_MISSING"), "-o"));
+        return EExitCode::UsageError;
     }
-    int status = 0;
+    EExitCode status = EExitCode::Success;
     const auto inputs = ActionInputs(options.operands, [&console](const std::string& m) { console.Line(m); }, status);
     if (!inputs) return status;
     // A folder is never replaced, with or without --overwrite; the user meant a file in it.
     if (IsFolder(*output)) {
-        console.Line(FormatText(LocalText("IDS_CONSOLE_OUTPUT_IS_FOLDER", 3152), *output));
-        return ToExitStatus(EExitCode::LocalFileError);
+        console.Line(FormatText(Tr("IDS_CONSOLE_OUTPUT_IS_FOLDER"), *output));
+        return EExitCode::LocalFileError;
     }
     // The window asks before it replaces a file; here --overwrite is that answer.
     if (!OptionGiven(options, kOverwriteOption) && Exists(*output)) {
-        console.Line(FormatText(LocalText("IDS_CONSOLE_TARGET_EXISTS", 3020), *output));
-        return ToExitStatus(EExitCode::LocalFileError);
+        console.Line(FormatText(Tr("IDS_CONSOLE_TARGET_EXISTS"), *output));
+        return EExitCode::LocalFileError;
     }
 
     CMergeFilesOperation operation({inputs->files, *output});
-    if (!RunArchiveOperation(operation, inputs->files, signals.Arrived())) return ToExitStatus(EExitCode::Cancelled);
+    if (!RunArchiveOperation(operation, inputs->files, signals.Arrived())) return EExitCode::Cancelled;
     const SMergeReport& report = operation.Report();
     bool failed = !inputs->unreadableFolders.empty();
     for (std::size_t i = 0; i < report.inputs.size() && i < inputs->files.size(); ++i) {
@@ -62,7 +63,7 @@ int RunMergeAction(const SCommandLineOptions& options, CConsole& console) {
         console.Line(FileMessage(text, *output));
         failed = true;
     }
-    return ToExitStatus(failed ? EExitCode::LocalFileError : EExitCode::Success);
+    return failed ? EExitCode::LocalFileError : EExitCode::Success;
 }
 
 }  // namespace trv

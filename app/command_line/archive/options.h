@@ -2,8 +2,6 @@
 // The options of the archive actions (check-sign, remove-sign, merge, extremes, range), one group
 // of the command line's option description, and how the actions read them back.
 
-#include <optional>
-#include <string>
 
 #include <boost/program_options.hpp>
 
@@ -12,10 +10,8 @@
 namespace trv {
 
 // Long option names, as the parsed options know them.
-inline constexpr const char* kKeyOption = "key";
-inline constexpr const char* kKeyFileOption = "key-file";
+// Besides kKeyOption, kKeyFileOption and kOutputOption (options.h), which the device actions read too.
 inline constexpr const char* kLocateOption = "locate";
-inline constexpr const char* kOutputOption = "output";
 inline constexpr const char* kOverwriteOption = "overwrite";
 inline constexpr const char* kSkipExistingOption = "skip-existing";
 inline constexpr const char* kChannelsOption = "channels";
@@ -25,10 +21,5 @@ inline constexpr const char* kCsvOption = "csv";
 
 // The group in the current language. Every option is optional: each action says which it needs.
 boost::program_options::options_description ArchiveOptions();
-
-// The value of an option with a value; none when it was not given.
-std::optional<std::string> OptionValue(const SCommandLineOptions& options, const char* name);
-// Whether a switch was given.
-bool OptionGiven(const SCommandLineOptions& options, const char* name);
 
 }  // namespace trv

@@ -8,6 +8,7 @@
 #include "app/exit_codes.h"
 #include "operations/archive_remove_sign_operation.h"
 #include "platform/paths.h"
+#include "settings/localization.h"
 #include "settings/text_format.h"
 
 namespace trv {
@@ -21,7 +22,7 @@ std::optional<std::string> MessageOf(const SSignatureRemovalEntry& entry, bool s
         case SignatureRemovalResult::Written: return std::nullopt;
         case SignatureRemovalResult::Skipped:
             if (skipExisting) return std::nullopt;
-            return FormatText(LocalText("IDS_CONSOLE_TARGET_EXISTS", 3020), entry.target);
+            return FormatText(Tr("IDS_CONSOLE_TARGET_EXISTS"), entry.target);
         case SignatureRemovalResult::TargetCreateError:
         case SignatureRemovalResult::WriteError: return FileMessage(TextKeyOf(entry.result), entry.target);
         case SignatureRemovalResult::TargetIsSource:
@@ -33,31 +34,31 @@ std::optional<std::string> MessageOf(const SSignatureRemovalEntry& entry, bool s
 
 }  // namespace
 
-int RunRemoveSignAction(const SCommandLineOptions& options, CConsole& console) {
+EExitCode RunRemoveSignAction(const SCommandLineOptions& options, CConsole& console) {
     CSignalWatch signals;
     const std::optional<std::string> folder = OptionValue(options, kOutputOption);
     const bool overwrite = OptionGiven(options, kOverwriteOption);
     const bool skipExisting = OptionGiven(options, kSkipExistingOption);
     if (!folder || folder->empty()) {
-        console.Line(FormatText(LocalText("IDS_CONSOLE_OPTION_MISSING", 3014), "-o"));
-        return ToExitStatus(EExitCode::UsageError);
+        console.Line(FormatText(Tr("IDS_CONSOLE_OPTION_MISSING"), "-o"));
+        return EExitCode::UsageError;
     }
     if (overwrite && skipExisting) {
-        console.Line(FormatText(LocalText("IDS_CONSOLE_OPTIONS_CONFLICT", 3015), "--overwrite", "--skip-existing"));
-        return ToExitStatus(EExitCode::UsageError);
+        console.Line(FormatText(Tr("IDS_CONSOLE_OPTIONS_CONFLICT"), "--overwrite", "--skip-existing"));
+        return EExitCode::UsageError;
     }
-    int status = 0;
+    EExitCode status = EExitCode::Success;
     const auto inputs = ActionInputs(options.operands, [&console](const std::string& m) { console.Line(m); }, status);
     if (!inputs) return status;
     if (!CreateFolderPath(*folder)) {
-        console.Write(FormatText("%s: '%s'\n", LocalText("IDS_CREATE_FOLDER_FAILED", 130), *folder));
-        return ToExitStatus(EExitCode::LocalFileError);
+        console.Write(FormatText("%s: '%s'\n", Tr("IDS_CREATE_FOLDER_FAILED"), *folder));
+        return EExitCode::LocalFileError;
     }
 
     ExistingTargetQuestion replace;  // none: an existing target is skipped
     if (overwrite) replace = [](const std::string&) { return ExistingTargetChoice::OverwriteAll; };
     CRemoveSignOperation operation({inputs->files, *folder, replace});
-    if (!RunArchiveOperation(operation, inputs->files, signals.Arrived())) return ToExitStatus(EExitCode::Cancelled);
+    if (!RunArchiveOperation(operation, inputs->files, signals.Arrived())) return EExitCode::Cancelled;
     bool failed = !inputs->unreadableFolders.empty();
     for (const SSignatureRemovalEntry& entry : operation.Report().files) {
         if (const std::optional<std::string> message = MessageOf(entry, skipExisting)) {
@@ -65,7 +66,7 @@ int RunRemoveSignAction(const SCommandLineOptions& options, CConsole& console) {
             failed = true;
         }
     }
-    return ToExitStatus(failed ? EExitCode::LocalFileError : EExitCode::Success);
+    return failed ? EExitCode::LocalFileError : EExitCode::Success;
 }
 
 }  // namespace trv

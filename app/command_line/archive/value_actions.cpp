@@ -12,6 +12,7 @@
 #include "app/exit_codes.h"
 #include "operations/archive_extremes_operation.h"
 #include "operations/archive_range_operation.h"
+#include "settings/localization.h"
 #include "settings/text_format.h"
 
 namespace trv {
@@ -29,11 +30,11 @@ Say SayFor(bool csv, CConsole& console) {
 std::optional<PickedChannels> PickedOfOptions(const SCommandLineOptions& options, const Say& say) {
     const std::optional<std::string> text = OptionValue(options, kChannelsOption);
     if (!text) {
-        say(FormatText(LocalText("IDS_CONSOLE_OPTION_MISSING", 3014), "-c"));
+        say(FormatText(Tr("IDS_CONSOLE_OPTION_MISSING"), "-c"));
         return std::nullopt;
     }
     const std::optional<PickedChannels> picked = ParseChannelList(*text);
-    if (!picked) say(FormatText(LocalText("IDS_CONSOLE_CHANNELS_ERROR", 3018), *text));
+    if (!picked) say(FormatText(Tr("IDS_CONSOLE_CHANNELS_ERROR"), *text));
     return picked;
 }
 
@@ -42,18 +43,18 @@ std::optional<SRangeLimitText> RangeOfOption(const SCommandLineOptions& options,
     const std::string option = std::string("--") + name;
     const std::optional<std::string> text = OptionValue(options, name);
     if (!text) {
-        say(FormatText(LocalText("IDS_CONSOLE_OPTION_MISSING", 3014), option));
+        say(FormatText(Tr("IDS_CONSOLE_OPTION_MISSING"), option));
         return std::nullopt;
     }
     const SRangeLimitText range = ParseRangeLimits(*text);
     switch (range.status) {
         case SRangeLimitText::Status::Valid: return range;
         case SRangeLimitText::Status::Malformed:
-            say(FormatText(LocalText("IDS_CONSOLE_RANGE_ERROR", 3019), *text));
+            say(FormatText(Tr("IDS_CONSOLE_RANGE_ERROR"), *text));
             return std::nullopt;
         case SRangeLimitText::Status::LowAboveHigh: break;
     }
-    say(option + " " + *text + ": " + LocalText("IDS_RANGE_MIN_MAX_ERROR", 368));
+    say(option + " " + *text + ": " + Tr("IDS_RANGE_MIN_MAX_ERROR"));
     return std::nullopt;
 }
 
@@ -68,53 +69,53 @@ bool SayUnreadable(const std::vector<std::string>& files, const Say& say) {
 // of which lies in a range are an answer, not a failure.
 EExitCode StatusOfOutcome(ValueSelectionOutcome outcome, bool unreadable, const Say& say) {
     const SArchiveTextKey text = TextKeyOf(outcome);
-    if (text.Shown()) say(LocalText(text.key, text.id));
+    if (text.Shown()) say(Tr(text.key));
     const bool failed = outcome == ValueSelectionOutcome::NoValues || outcome == ValueSelectionOutcome::OutOfMemory;
     return failed || unreadable ? EExitCode::LocalFileError : EExitCode::Success;
 }
 
 }  // namespace
 
-int RunExtremesAction(const SCommandLineOptions& options, CConsole& console) {
+EExitCode RunExtremesAction(const SCommandLineOptions& options, CConsole& console) {
     CSignalWatch signals;
     const bool csv = OptionGiven(options, kCsvOption);
     const Say say = SayFor(csv, console);
     const std::optional<PickedChannels> picked = PickedOfOptions(options, say);
-    if (!picked) return ToExitStatus(EExitCode::UsageError);
-    int status = 0;
+    if (!picked) return EExitCode::UsageError;
+    EExitCode status = EExitCode::Success;
     const auto inputs = ActionInputs(options.operands, say, status);
     if (!inputs) return status;
 
     CCalc3ExtremusOperation operation({inputs->files, *picked});
-    if (!RunArchiveOperation(operation, inputs->files, signals.Arrived())) return ToExitStatus(EExitCode::Cancelled);
+    if (!RunArchiveOperation(operation, inputs->files, signals.Arrived())) return EExitCode::Cancelled;
     const SExtremesResult& result = *operation.Result();
     const bool unreadable = SayUnreadable(result.unreadableFiles, say) || !inputs->unreadableFolders.empty();
     if (result.outcome == ValueSelectionOutcome::Found) console.Write(csv ? ExtremesCsv(result) : ExtremesText(result));
-    return ToExitStatus(StatusOfOutcome(result.outcome, unreadable, say));
+    return StatusOfOutcome(result.outcome, unreadable, say);
 }
 
-int RunRangeAction(const SCommandLineOptions& options, CConsole& console) {
+EExitCode RunRangeAction(const SCommandLineOptions& options, CConsole& console) {
     CSignalWatch signals;
     const bool csv = OptionGiven(options, kCsvOption);
     const Say say = SayFor(csv, console);
     const std::optional<PickedChannels> picked = PickedOfOptions(options, say);
-    if (!picked) return ToExitStatus(EExitCode::UsageError);
+    if (!picked) return EExitCode::UsageError;
     // The warning range is checked first, as the range window does.
     const std::optional<SRangeLimitText> warning = RangeOfOption(options, kWarningOption, say);
-    if (!warning) return ToExitStatus(EExitCode::UsageError);
+    if (!warning) return EExitCode::UsageError;
     const std::optional<SRangeLimitText> failure = RangeOfOption(options, kFailureOption, say);
-    if (!failure) return ToExitStatus(EExitCode::UsageError);
-    int status = 0;
+    if (!failure) return EExitCode::UsageError;
+    EExitCode status = EExitCode::Success;
     const auto inputs = ActionInputs(options.operands, say, status);
     if (!inputs) return status;
 
     const RangeLimits limits{warning->high, warning->low, failure->high, failure->low};
     CSelectByRangeOperation operation({inputs->files, *picked, limits});
-    if (!RunArchiveOperation(operation, inputs->files, signals.Arrived())) return ToExitStatus(EExitCode::Cancelled);
+    if (!RunArchiveOperation(operation, inputs->files, signals.Arrived())) return EExitCode::Cancelled;
     const SRangeResult& result = *operation.Result();
     const bool unreadable = SayUnreadable(result.unreadableFiles, say) || !inputs->unreadableFolders.empty();
     if (result.outcome == ValueSelectionOutcome::Found) console.Write(csv ? RangeCsv(result) : RangeText(result));
-    return ToExitStatus(StatusOfOutcome(result.outcome, unreadable, say));
+    return StatusOfOutcome(result.outcome, unreadable, say);
 }
 
 }  // namespace trv

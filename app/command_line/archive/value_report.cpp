@@ -10,10 +10,8 @@
 namespace trv {
 namespace {
 
-std::string Text(const char* key, std::uint16_t id) { return GetLocalization()->GetText(key, id); }
-
 std::string ChannelName(std::int32_t channel) {
-    return FormatText("%s %d", Text("IDS_CHANEL_NAME_PATTERN", 254), channel + 1);
+    return FormatText("%s %d", Tr("IDS_CHANEL_NAME_PATTERN"), channel + 1);
 }
 
 std::string MomentCell(const SMoment& m) {
@@ -25,7 +23,7 @@ std::string MomentCsv(const SMoment& m) {
 }
 
 std::string ValueCell(double value) {
-    return value == kNoValue ? Text("IDS_VALUE_UNDEFINED", 259) : FormatText("%f", value);
+    return value == kNoValue ? Tr("IDS_VALUE_UNDEFINED") : FormatText("%f", value);
 }
 
 std::string ValueCsv(double value) {
@@ -36,15 +34,15 @@ std::string ValueCsv(double value) {
 }
 
 std::string ExtremeCell(const ValueRecord& record) {
-    if (record.value == kNoValue) return Text("IDS_VALUE_UNDEFINED", 259);
+    if (record.value == kNoValue) return Tr("IDS_VALUE_UNDEFINED");
     return FormatText("%f (%.2d.%.2d.%.2d %.2d:%.2d:%.2d)", record.value, record.moment.day, record.moment.month,
                       record.moment.year, record.moment.hour, record.moment.minute, record.moment.second);
 }
 
 std::string ClassCell(RangeClass c) {
     switch (c) {
-        case RangeClass::Failure: return Text("IDS_FAILURE", 263);
-        case RangeClass::Warning: return Text("IDS_WARNING", 262);
+        case RangeClass::Failure: return Tr("IDS_FAILURE");
+        case RangeClass::Warning: return Tr("IDS_WARNING");
         case RangeClass::Outside: break;
     }
     return {};
@@ -76,8 +74,8 @@ SShownRange ShownOf(const SRangeResult& result) {
 
 std::string ExtremesText(const SExtremesResult& result) {
     CTextTable table;
-    table.AddRow({Text("IDS_CHANNEL_NAME", 161), Text("IDS_NUMBER_SIGN", 2090), Text("IDS_MAX_VALUE", 257),
-                  Text("IDS_MIN_VALUE", 258)});
+    table.AddRow({Tr("IDS_CHANNEL_NAME"), Tr("IDS_NUMBER_SIGN"), Tr("IDS_MAX_VALUE"),
+                  Tr("IDS_MIN_VALUE")});
     for (const SChannelExtremes& channel : result.channels) {
         for (std::size_t rank = 0; rank < channel.ranks.size(); ++rank) {
             table.AddRow({rank == 0 ? ChannelName(channel.channel) : std::string(), std::to_string(rank + 1),
@@ -88,9 +86,9 @@ std::string ExtremesText(const SExtremesResult& result) {
 }
 
 std::string ExtremesCsv(const SExtremesResult& result) {
-    const std::string time = Text("IDS_TIME_HEADER", 285);
-    std::string out = CsvRecord({Text("IDS_CHANNEL_NAME", 161), Text("IDS_NUMBER_SIGN", 2090),
-                                 Text("IDS_MAX_VALUE", 257), time, Text("IDS_MIN_VALUE", 258), time});
+    const std::string time = Tr("IDS_TIME_HEADER");
+    std::string out = CsvRecord({Tr("IDS_CHANNEL_NAME"), Tr("IDS_NUMBER_SIGN"),
+                                 Tr("IDS_MAX_VALUE"), time, Tr("IDS_MIN_VALUE"), time});
     for (const SChannelExtremes& channel : result.channels) {
         for (std::size_t rank = 0; rank < channel.ranks.size(); ++rank) {
             const ValueRecord& max = channel.ranks[rank].maximum;
@@ -106,10 +104,10 @@ std::string ExtremesCsv(const SExtremesResult& result) {
 std::string RangeText(const SRangeResult& result) {
     const SShownRange shown = ShownOf(result);
     CTextTable table;
-    std::vector<std::string> names{std::string()}, titles{Text("IDS_DATE", 200)};
+    std::vector<std::string> names{std::string()}, titles{Tr("IDS_DATE")};
     for (std::size_t k : shown.channels) {
         names.insert(names.end(), {ChannelName(result.channels[k].channel), std::string()});
-        titles.insert(titles.end(), {Text("IDS_VALUE", 238), Text("IDS_RESULT", 405)});
+        titles.insert(titles.end(), {Tr("IDS_VALUE"), Tr("IDS_RESULT")});
     }
     table.AddRow(std::move(names));
     table.AddRow(std::move(titles));
@@ -126,11 +124,11 @@ std::string RangeText(const SRangeResult& result) {
 
 std::string RangeCsv(const SRangeResult& result) {
     const SShownRange shown = ShownOf(result);
-    std::vector<std::string> header{Text("IDS_TIME_HEADER", 285)};
+    std::vector<std::string> header{Tr("IDS_TIME_HEADER")};
     for (std::size_t k : shown.channels) {
         const std::string name = ChannelName(result.channels[k].channel);
-        header.push_back(name + " " + Text("IDS_VALUE", 238));
-        header.push_back(name + " " + Text("IDS_RESULT", 405));
+        header.push_back(name + " " + Tr("IDS_VALUE"));
+        header.push_back(name + " " + Tr("IDS_RESULT"));
     }
     std::string out = CsvRecord(header);
     for (std::size_t row : shown.rows) {

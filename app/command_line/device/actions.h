@@ -7,31 +7,36 @@
 // found a difference.
 
 #include "app/command_line/options.h"
+#include "app/exit_codes.h"
 
 namespace trv {
 
 class CConsole;
 
+// synch: the memory card into a local folder (-f, --filter), printed on the console as the
+// synchronization goes.
+EExitCode RunSynchAction(const SCommandLineOptions& options, CConsole& console);
+
 // ports: the serial ports of this computer, with their stable names and what they are.
-int RunPortsAction(const SCommandLineOptions& options, CConsole& console);
+EExitCode RunPortsAction(const SCommandLineOptions& options, CConsole& console);
 // scan [--addresses FIRST-LAST]: the speed the device answers at, or the addresses that answer.
-int RunScanAction(const SCommandLineOptions& options, CConsole& console);
+EExitCode RunScanAction(const SCommandLineOptions& options, CConsole& console);
 // info: identification, firmware, state, clock and memory card.
-int RunInfoAction(const SCommandLineOptions& options, CConsole& console);
+EExitCode RunInfoAction(const SCommandLineOptions& options, CConsole& console);
 // read-config -o FILE.cfg: the whole configuration into a configuration file.
-int RunReadConfigAction(const SCommandLineOptions& options, CConsole& console);
+EExitCode RunReadConfigAction(const SCommandLineOptions& options, CConsole& console);
 // write-config -i FILE.cfg [--dry-run] [--key K | --key-file F]: a configuration file into the
 // device, then read back and compared.
-int RunWriteConfigAction(const SCommandLineOptions& options, CConsole& console);
+EExitCode RunWriteConfigAction(const SCommandLineOptions& options, CConsole& console);
 // set-clock [--time "YYYY-MM-DD hh:mm:ss" | --now].
-int RunSetClockAction(const SCommandLineOptions& options, CConsole& console);
+EExitCode RunSetClockAction(const SCommandLineOptions& options, CConsole& console);
 // write-key (--key K | --key-file F.key).
-int RunWriteKeyAction(const SCommandLineOptions& options, CConsole& console);
+EExitCode RunWriteKeyAction(const SCommandLineOptions& options, CConsole& console);
 // adjust: the adjustment of the current inputs.
-int RunAdjustAction(const SCommandLineOptions& options, CConsole& console);
+EExitCode RunAdjustAction(const SCommandLineOptions& options, CConsole& console);
 // ls [CARD-PATH], get CARD-PATH [-o LOCAL-FOLDER], rm [--recursive] CARD-PATH...
-int RunListCardAction(const SCommandLineOptions& options, CConsole& console);
-int RunGetCardAction(const SCommandLineOptions& options, CConsole& console);
-int RunRemoveCardAction(const SCommandLineOptions& options, CConsole& console);
+EExitCode RunListCardAction(const SCommandLineOptions& options, CConsole& console);
+EExitCode RunGetCardAction(const SCommandLineOptions& options, CConsole& console);
+EExitCode RunRemoveCardAction(const SCommandLineOptions& options, CConsole& console);
 
 }  // namespace trv

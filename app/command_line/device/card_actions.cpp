@@ -23,8 +23,6 @@
 namespace trv {
 namespace {
 
-std::string Text(const char* key, std::uint16_t id) { return GetLocalization()->GetText(key, id); }
-
 // How one card path fared: nothing (done), or the exit status and message of its failure.
 struct SPathOutcome {
     EExitCode code = EExitCode::Success;
@@ -35,7 +33,7 @@ SPathOutcome DeviceFailure(CModBusHelper& session, const SCardPath& path) {
     const SDeviceFailure failure = LastFailureOf(session);
     // The card answers "no files" (17) or "no more files" (18) for a name it does not hold.
     if (failure.bus == BusError::NoFiles || failure.bus == BusError::NoMoreFiles)
-        return {EExitCode::DeviceError, FormatText(Text("IDS_CONSOLE_CARD_NOT_FOUND", 3132), path.path)};
+        return {EExitCode::DeviceError, FormatText(Tr("IDS_CONSOLE_CARD_NOT_FOUND"), path.path)};
     return {ExitCodeOf(failure, false), path.path + ": " + FailureText(failure)};
 }
 
@@ -49,17 +47,17 @@ void Note(EExitCode& status, EExitCode code) {
 }
 
 // The paths of the operands; none after the failure was reported (status set).
-std::optional<std::vector<SCardPath>> OperandPaths(CDeviceAction& action, bool rootAllowed, int& status) {
+std::optional<std::vector<SCardPath>> OperandPaths(CDeviceAction& action, bool rootAllowed, EExitCode& status) {
     const std::vector<std::string>& operands = action.Options().operands;
     std::vector<SCardPath> paths;
     for (const std::string& text : operands) {
         const auto path = ParseCardPath(text);
         if (!path) {
-            status = action.Report().Fail(EExitCode::UsageError, FormatText(Text("IDS_CONSOLE_CARD_PATH_ERROR", 3133), text));
+            status = action.Report().Fail(EExitCode::UsageError, FormatText(Tr("IDS_CONSOLE_CARD_PATH_ERROR"), text));
             return std::nullopt;
         }
         if (path->IsRoot() && !rootAllowed) {
-            status = action.Report().Fail(EExitCode::UsageError, Text("IDS_CONSOLE_CANNOT_REMOVE_ROOT", 3134));
+            status = action.Report().Fail(EExitCode::UsageError, Tr("IDS_CONSOLE_CANNOT_REMOVE_ROOT"));
             return std::nullopt;
         }
         paths.push_back(*path);
@@ -195,15 +193,15 @@ SPathOutcome EntryToRemove(CDeviceLink& link, const SCardPath& path, bool recurs
     if (!ListFolder(session, link.Slave(), path.path, entries, rejected, stop)) return DeviceFailure(session, path);
     const bool empty = rejected.empty() &&
                        std::all_of(entries.begin(), entries.end(), [](const SFileInfo& e) { return e.name == ".."; });
-    if (!empty) return {EExitCode::UsageError, FormatText(Text("IDS_CONSOLE_FOLDER_NOT_EMPTY", 3135), path.path)};
+    if (!empty) return {EExitCode::UsageError, FormatText(Tr("IDS_CONSOLE_FOLDER_NOT_EMPTY"), path.path)};
     return {};
 }
 
 }  // namespace
 
-int RunListCardAction(const SCommandLineOptions& options, CConsole&) {
+EExitCode RunListCardAction(const SCommandLineOptions& options, CConsole&) {
     CDeviceAction action(options);
-    int status = 0;
+    EExitCode status = EExitCode::Success;
     auto paths = OperandPaths(action, true, status);
     if (!paths) return status;
     if (paths->empty()) paths->push_back(*ParseCardPath("\\"));
@@ -223,8 +221,8 @@ int RunListCardAction(const SCommandLineOptions& options, CConsole&) {
     for (const SListedEntry& e : listed) ReportEntry(report, list, e);
     report.Set("entries", std::move(list));
     for (const std::string& name : rejected)
-        report.Message(FormatText(Text("IDS_CONSOLE_CARD_NAME_UNUSABLE", 3136), name));
-    if (!ran) return report.Fail(EExitCode::Cancelled, Text("IDS_MODBUS_ERROR_OPERATION_CANCELLED", 645));
+        report.Message(FormatText(Tr("IDS_CONSOLE_CARD_NAME_UNUSABLE"), name));
+    if (!ran) return report.Fail(EExitCode::Cancelled, Tr("IDS_MODBUS_ERROR_OPERATION_CANCELLED"));
     EExitCode code = EExitCode::Success;
     for (const SPathOutcome& o : outcomes) {
         if (o.code == EExitCode::Success) continue;
@@ -234,17 +232,17 @@ int RunListCardAction(const SCommandLineOptions& options, CConsole&) {
     return report.Finish(code);
 }
 
-int RunGetCardAction(const SCommandLineOptions& options, CConsole&) {
+EExitCode RunGetCardAction(const SCommandLineOptions& options, CConsole&) {
     CDeviceAction action(options);
     CDeviceReport& report = action.Report();
-    int status = 0;
+    EExitCode status = EExitCode::Success;
     const auto paths = OperandPaths(action, true, status);
     if (!paths) return status;
     if (paths->empty())
-        return report.Fail(EExitCode::UsageError, Text("IDS_CONSOLE_NO_CARD_PATH", 3137));
-    const std::string local = DeviceOptionValue(options, kDeviceOutputOption).value_or(".");
+        return report.Fail(EExitCode::UsageError, Tr("IDS_CONSOLE_NO_CARD_PATH"));
+    const std::string local = OptionValue(options, kOutputOption).value_or(".");
     if (!CreateFolderPath(local))
-        return report.Fail(EExitCode::LocalFileError, FormatText("%s: '%s'", Text("IDS_CREATE_FOLDER_FAILED", 130), local));
+        return report.Fail(EExitCode::LocalFileError, FormatText("%s: '%s'", Tr("IDS_CREATE_FOLDER_FAILED"), local));
     if (const auto failed = action.Connect()) return *failed;
     CDeviceLink& link = action.Link();
     CDeviceCardFiles card(link.Session(), link.Slave());
@@ -262,7 +260,7 @@ int RunGetCardAction(const SCommandLineOptions& options, CConsole&) {
                 if (!FindEntry(link.Session(), link.Slave(), path, entry, stop))
                     missing = DeviceFailure(link.Session(), path);
             });
-            if (!ran) return report.Fail(EExitCode::Cancelled, Text("IDS_MODBUS_ERROR_OPERATION_CANCELLED", 645));
+            if (!ran) return report.Fail(EExitCode::Cancelled, Tr("IDS_MODBUS_ERROR_OPERATION_CANCELLED"));
             if (missing) {
                 report.Error(missing->message);
                 Note(code, missing->code);
@@ -290,13 +288,13 @@ int RunGetCardAction(const SCommandLineOptions& options, CConsole&) {
             }
         });
         report.ClearProgress();
-        if (!ran) return report.Fail(EExitCode::Cancelled, Text("IDS_MODBUS_ERROR_OPERATION_CANCELLED", 645));
+        if (!ran) return report.Fail(EExitCode::Cancelled, Tr("IDS_MODBUS_ERROR_OPERATION_CANCELLED"));
         const SCopySummary& s = copy.Summary();
-        report.Line(FormatText(Text("IDS_CONSOLE_COPY_SUMMARY", 3138), path.path, local, s.filesFound, s.filesComplete,
+        report.Line(FormatText(Tr("IDS_CONSOLE_COPY_SUMMARY"), path.path, local, s.filesFound, s.filesComplete,
                                s.bytesCopied));
         copies.Push(SummaryJson(path, local, s));
         if (const EExitCode copied = StatusOfCopy(s); copied != EExitCode::Success) {
-            report.Error(FormatText(Text("IDS_CONSOLE_COPY_INCOMPLETE", 3150), path.path));
+            report.Error(FormatText(Tr("IDS_CONSOLE_COPY_INCOMPLETE"), path.path));
             Note(code, copied);
         }
     }
@@ -304,14 +302,14 @@ int RunGetCardAction(const SCommandLineOptions& options, CConsole&) {
     return report.Finish(code);
 }
 
-int RunRemoveCardAction(const SCommandLineOptions& options, CConsole&) {
+EExitCode RunRemoveCardAction(const SCommandLineOptions& options, CConsole&) {
     CDeviceAction action(options);
     CDeviceReport& report = action.Report();
-    int status = 0;
+    EExitCode status = EExitCode::Success;
     const auto paths = OperandPaths(action, false, status);
     if (!paths) return status;
-    if (paths->empty()) return report.Fail(EExitCode::UsageError, Text("IDS_CONSOLE_NO_CARD_PATH", 3137));
-    const bool recursive = DeviceOptionGiven(options, kRecursiveOption);
+    if (paths->empty()) return report.Fail(EExitCode::UsageError, Tr("IDS_CONSOLE_NO_CARD_PATH"));
+    const bool recursive = OptionGiven(options, kRecursiveOption);
     if (const auto failed = action.Connect()) return *failed;
     CDeviceLink& link = action.Link();
     EExitCode code = EExitCode::Success;
@@ -326,15 +324,15 @@ int RunRemoveCardAction(const SCommandLineOptions& options, CConsole&) {
             ran = link.RunOperation(deletion);
             if (ran && deletion.Outcomes().front() != EDeleteOutcome::Deleted)
                 outcome = {EExitCode::DeviceError,
-                           path.path + ": " + Text("IDS_MODBUS_ERROR_FILE_DELETE_ERROR", 236)};
+                           path.path + ": " + Tr("IDS_MODBUS_ERROR_FILE_DELETE_ERROR")};
         }
         if (!ran) {
             report.Set("results", std::move(results));
-            return report.Fail(EExitCode::Cancelled, Text("IDS_MODBUS_ERROR_OPERATION_CANCELLED", 645));
+            return report.Fail(EExitCode::Cancelled, Tr("IDS_MODBUS_ERROR_OPERATION_CANCELLED"));
         }
         CJson json = CJson::Object().Set("path", path.path).Set("removed", outcome.code == EExitCode::Success);
         if (outcome.code == EExitCode::Success) {
-            report.Line(FormatText(Text("IDS_CONSOLE_REMOVED", 3139), path.path));
+            report.Line(FormatText(Tr("IDS_CONSOLE_REMOVED"), path.path));
         } else {
             report.Error(outcome.message);
             json.Set("error", outcome.message);

@@ -26,10 +26,8 @@
 namespace trv {
 namespace {
 
-std::string Text(const char* key, std::uint16_t id) { return GetLocalization()->GetText(key, id); }
-
 std::string FileError(const std::string& path) {
-    return Text("IDS_FILE_OPEN_ERROR", 274) + ": " + path + " (" + std::strerror(errno) + ")";
+    return Tr("IDS_FILE_OPEN_ERROR") + ": " + path + " (" + std::strerror(errno) + ")";
 }
 
 // Why a configuration file could not be loaded: the system's reason when it cannot be read (a
@@ -42,7 +40,7 @@ std::string InputFileError(const std::string& path) {
         return FileError(path);
     }
     if (access(path.c_str(), R_OK) != 0) return FileError(path);
-    return FormatText(Text("IDS_CONSOLE_NOT_CONFIG_FILE", 3151), path);
+    return FormatText(Tr("IDS_CONSOLE_NOT_CONFIG_FILE"), path);
 }
 
 // Whether a file can be made at path: its folder exists and may be written, and the path is
@@ -69,9 +67,9 @@ std::optional<SDeviceFailure> ReadImage(CDeviceLink& link, CDeviceReport& report
     return failure;
 }
 
-int ReadFailed(CDeviceReport& report, bool ran, const SDeviceFailure& failure) {
-    if (!ran) return report.Fail(EExitCode::Cancelled, Text("IDS_MODBUS_ERROR_OPERATION_CANCELLED", 645));
-    return report.Fail(ExitCodeOf(failure, false), Text("IDS_READ_ERROR", 246) + ": " + FailureText(failure));
+EExitCode ReadFailed(CDeviceReport& report, bool ran, const SDeviceFailure& failure) {
+    if (!ran) return report.Fail(EExitCode::Cancelled, Tr("IDS_MODBUS_ERROR_OPERATION_CANCELLED"));
+    return report.Fail(ExitCodeOf(failure, false), Tr("IDS_READ_ERROR") + ": " + FailureText(failure));
 }
 
 // The backup's name beside the file: FILE.cfg.before-YYYYMMDD-HHMMSS.cfg, with -2, -3, ... when
@@ -97,9 +95,9 @@ std::string WrittenTitle(EWritten block) {
         case EWritten::Network: return BlockTitle(EImageBlock::Network, 0);
         case EWritten::Common: return BlockTitle(EImageBlock::Common, 0);
         case EWritten::Schedule: return BlockTitle(EImageBlock::Schedule, 0);
-        case EWritten::Key: return Text("IDS_DIGITAL_SIGN_HEADER", 2038);
-        case EWritten::Channels: return Text("IDS_CONSOLE_ARCHIVE_CHANNELS", 3140);
-        case EWritten::CurrentInputs: return Text("IDS_CURRENT_INPUT_CONFIGURATION", 2026);
+        case EWritten::Key: return Tr("IDS_DIGITAL_SIGN_HEADER");
+        case EWritten::Channels: return Tr("IDS_CONSOLE_ARCHIVE_CHANNELS");
+        case EWritten::CurrentInputs: return Tr("IDS_CURRENT_INPUT_CONFIGURATION");
     }
     return {};
 }
@@ -183,7 +181,7 @@ SWriteOutcome WritePlan(CDeviceLink& link, CDeviceReport& report, CConfiguration
         if (!step(WriteDigitalSignatureKey(session, slave, *plan.key, &stop), EWritten::Key)) return outcome;
     }
     for (const SIndividualArchiveParameters& channel : image.channels) {
-        report.Progress(FormatText(Text("IDS_WRITING_CHANNEL", 385), channel.channelNumber + 1));
+        report.Progress(FormatText(Tr("IDS_WRITING_CHANNEL"), channel.channelNumber + 1));
         if (!WriteIndividualArchiveParameters(session, slave, channel, &stop)) {
             outcome.failure = LastFailureOf(session);
             return outcome;
@@ -202,9 +200,9 @@ void ReportChanges(CDeviceReport& report, const SWritePlan& plan) {
         changes.Push(DifferenceJson(d, "device", "file"));
     }
     report.Set("changes", std::move(changes));
-    if (plan.changes.empty()) report.Line(Text("IDS_CONSOLE_NO_CHANGES", 3141));
+    if (plan.changes.empty()) report.Line(Tr("IDS_CONSOLE_NO_CHANGES"));
     report.Set("key", plan.key.has_value());
-    if (plan.key) report.Line(FormatText(Text("IDS_CONSOLE_KEY_TO_WRITE", 3142), Text("IDS_DIGITAL_SIGN_HEADER", 2038)));
+    if (plan.key) report.Line(FormatText(Tr("IDS_CONSOLE_KEY_TO_WRITE"), Tr("IDS_DIGITAL_SIGN_HEADER")));
 }
 
 // The plan for a loaded file: the device copy cloned, the file loaded over it (so that what the
@@ -225,11 +223,11 @@ std::optional<SWritePlan> PlanOfFile(const CConfigurationData& base, const SDevi
 
 }  // namespace
 
-int RunReadConfigAction(const SCommandLineOptions& options, CConsole&) {
+EExitCode RunReadConfigAction(const SCommandLineOptions& options, CConsole&) {
     CDeviceAction action(options);
     CDeviceReport& report = action.Report();
-    const auto output = DeviceOptionValue(options, kDeviceOutputOption);
-    if (!output) return report.Fail(EExitCode::UsageError, FormatText(Text("IDS_CONSOLE_OPTION_MISSING", 3014), "-o"));
+    const auto output = OptionValue(options, kOutputOption);
+    if (!output) return report.Fail(EExitCode::UsageError, FormatText(Tr("IDS_CONSOLE_OPTION_MISSING"), "-o"));
     // Refused before the device is read for a minute: the file could not be written afterwards.
     if (!MayCreate(*output)) return report.Fail(EExitCode::LocalFileError, FileError(*output));
     if (const auto failed = action.Connect()) return *failed;
@@ -241,21 +239,21 @@ int RunReadConfigAction(const SCommandLineOptions& options, CConsole&) {
     CConfigurationData& c = action.Configuration();
     StoreDeviceImage(image, c);
     if (!SaveConfiguration(c, *output)) return report.Fail(EExitCode::LocalFileError, FileError(*output));
-    report.Line(FormatText(Text("IDS_CONSOLE_CONFIG_SAVED", 3143), *output));
+    report.Line(FormatText(Tr("IDS_CONSOLE_CONFIG_SAVED"), *output));
     report.Set("file", *output);
     report.Set("slave_id", image.slaveId);
     return report.Finish(EExitCode::Success);
 }
 
-int RunWriteConfigAction(const SCommandLineOptions& options, CConsole&) {
+EExitCode RunWriteConfigAction(const SCommandLineOptions& options, CConsole&) {
     CDeviceAction action(options);
     CDeviceReport& report = action.Report();
-    const auto input = DeviceOptionValue(options, kInputOption);
-    if (!input) return report.Fail(EExitCode::UsageError, FormatText(Text("IDS_CONSOLE_OPTION_MISSING", 3014), "-i"));
-    const bool dryRun = DeviceOptionGiven(options, kDryRunOption);
-    int status = 0;
+    const auto input = OptionValue(options, kInputOption);
+    if (!input) return report.Fail(EExitCode::UsageError, FormatText(Tr("IDS_CONSOLE_OPTION_MISSING"), "-i"));
+    const bool dryRun = OptionGiven(options, kDryRunOption);
+    EExitCode status = EExitCode::Success;
     const std::optional<SignatureKey> key = KeyOfOptions(action, false, status);
-    if (status != 0) return status;
+    if (status != EExitCode::Success) return status;
     // The file is read and checked before anything is connected.
     {
         const std::unique_ptr<CConfigurationData> probe = action.Configuration().Clone();
@@ -263,7 +261,7 @@ int RunWriteConfigAction(const SCommandLineOptions& options, CConsole&) {
             return report.Fail(EExitCode::LocalFileError, InputFileError(*input));
         if (const auto bad = FindInvalidValue(*probe))
             return report.Fail(EExitCode::UsageError,
-                               FormatText(Text("IDS_CONSOLE_FILE_VALUE_ERROR", 3144), *input, bad->element, bad->value));
+                               FormatText(Tr("IDS_CONSOLE_FILE_VALUE_ERROR"), *input, bad->element, bad->value));
     }
     if (!dryRun && !MayCreate(*input)) return report.Fail(EExitCode::LocalFileError, FileError(*input));
     if (const auto failed = action.Connect()) return *failed;
@@ -286,7 +284,7 @@ int RunWriteConfigAction(const SCommandLineOptions& options, CConsole&) {
         const std::unique_ptr<CConfigurationData> before = c.Clone();
         StoreDeviceImage(device, *before);
         if (!SaveConfiguration(*before, backup)) return report.Fail(EExitCode::LocalFileError, FileError(backup));
-        report.Line(FormatText(Text("IDS_CONSOLE_BACKUP_SAVED", 3145), backup));
+        report.Line(FormatText(Tr("IDS_CONSOLE_BACKUP_SAVED"), backup));
         report.Set("backup", backup);
     }
 
@@ -295,19 +293,19 @@ int RunWriteConfigAction(const SCommandLineOptions& options, CConsole&) {
     report.ClearProgress();
     CJson written = CJson::Array();
     for (const EWritten block : outcome.written) {
-        report.Line(FormatText(Text("IDS_CONSOLE_BLOCK_WRITTEN", 3146), WrittenTitle(block)));
+        report.Line(FormatText(Tr("IDS_CONSOLE_BLOCK_WRITTEN"), WrittenTitle(block)));
         written.Push(WrittenId(block));
     }
     report.Set("written", std::move(written));
     if (outcome.networkChanged) {
         const std::uint32_t rate = BaudRateOfSpeedCode(plan->image.net.speedCode);
-        report.Line(FormatText(Text("IDS_CONSOLE_DEVICE_NOW_AT", 3147), link.Slave(), rate));
+        report.Line(FormatText(Tr("IDS_CONSOLE_DEVICE_NOW_AT"), link.Slave(), rate));
         report.Set("device", CJson::Object().Set("address", link.Slave()).Set("speed", rate));
     }
-    if (!ran) return report.Fail(EExitCode::Cancelled, Text("IDS_MODBUS_ERROR_OPERATION_CANCELLED", 645));
+    if (!ran) return report.Fail(EExitCode::Cancelled, Tr("IDS_MODBUS_ERROR_OPERATION_CANCELLED"));
     if (outcome.failure)
         return report.Fail(ExitCodeOf(*outcome.failure, false),
-                           Text("IDS_WRITE_ERROR", 247) + ": " + FailureText(*outcome.failure));
+                           Tr("IDS_WRITE_ERROR") + ": " + FailureText(*outcome.failure));
 
     // Read back by the same rules, and compared with what the device should now give.
     SDeviceImage readBack;
@@ -322,8 +320,8 @@ int RunWriteConfigAction(const SCommandLineOptions& options, CConsole&) {
     report.Set("differences", std::move(list));
     report.Set("verified", differences.empty());
     if (!differences.empty())
-        return report.Fail(EExitCode::VerificationFailed, Text("IDS_CONSOLE_VERIFY_FAILED", 3148));
-    report.Line(Text("IDS_CONSOLE_VERIFY_OK", 3149));
+        return report.Fail(EExitCode::VerificationFailed, Tr("IDS_CONSOLE_VERIFY_FAILED"));
+    report.Line(Tr("IDS_CONSOLE_VERIFY_OK"));
     return report.Finish(EExitCode::Success);
 }
 

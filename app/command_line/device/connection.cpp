@@ -13,8 +13,6 @@
 namespace trv {
 namespace {
 
-std::string Text(const char* key, std::uint16_t id) { return GetLocalization()->GetText(key, id); }
-
 // A device operation of an action, run on its own thread so that a cancel can abort its transfer.
 class CDeviceWork : public CLongRunDeviceOperation {
 public:
@@ -66,18 +64,11 @@ std::string FailureText(const SDeviceFailure& failure) {
     return text;
 }
 
-CDeviceLink::CDeviceLink(CConfigurationData& configuration, CDeviceReport& report, const CEvent& interrupt)
-    : configuration_(configuration), report_(report), interrupt_(interrupt), session_(*GetModBusHelper()) {}
-
-CDeviceLink::~CDeviceLink() { session_.CloseConnection(); }
-
-std::optional<int> CDeviceLink::Open(const SCommandLineOptions& o) {
-    CConfigurationData& c = configuration_;
+std::optional<std::string> ApplyConnectionOptions(const SCommandLineOptions& o, CConfigurationData& c) {
     if (o.mode == 1) {
-        if (o.baudGiven && !c.SetPortSpeedFromBaudRate(o.baud))
-            return report_.Fail(EExitCode::UsageError, Text("IDS_CONSOLE_BAUD_RATE_ERROR", 665));
+        if (o.baudGiven && !c.SetPortSpeedFromBaudRate(o.baud)) return Tr("IDS_CONSOLE_BAUD_RATE_ERROR");
     } else if (o.mode != 0) {
-        return report_.Fail(EExitCode::UsageError, Text("IDS_CONSOLE_CONNECTION_TYPE_ERROR", 666));
+        return Tr("IDS_CONSOLE_CONNECTION_TYPE_ERROR");
     }
     if (o.modeGiven) c.connection_type = static_cast<std::int32_t>(o.mode);
     if (o.portGiven) c.com_port = o.port;
@@ -86,24 +77,41 @@ std::optional<int> CDeviceLink::Open(const SCommandLineOptions& o) {
     if (o.repeatGiven) c.modem_repeat_count = static_cast<std::int32_t>(o.repeat);
     // A saved address outside the range is as unusable as a given one.
     const std::uint32_t address = o.addressGiven ? o.address : c.device_address;
-    if (address < 1 || address > 247)
-        return report_.Fail(EExitCode::UsageError, Text("IDS_CONSOLE_ADDRESS_ERROR", 667));
+    if (address < 1 || address > 247) return Tr("IDS_CONSOLE_ADDRESS_ERROR");
     c.device_address = static_cast<std::uint16_t>(address);
-    slave_ = static_cast<std::uint8_t>(address);
+    return std::nullopt;
+}
 
-    report_.Message(Text("IDS_CONSOLE_START_COMMUNICATION", 669));
-    if (!OpenAndApplyLink(session_, c, &interrupt_) || !session_.IsPortOpen()) {
-        const bool modemFailed = c.connection_type != 1 && session_.LastModemError() != ModemError::None;
-        const std::string problem = modemFailed ? std::string() : session_.PortErrorText();
-        session_.CloseConnection();
-        if (interrupt_.IsSet())
-            return report_.Fail(EExitCode::Cancelled, Text("IDS_MODBUS_ERROR_OPERATION_CANCELLED", 645));
-        std::string message = modemFailed ? Text("IDS_CONSOLE_MODEM_CALL_FAILED", 670)
-                                          : Text("IDS_ERROR_PORT_NOT_OPENED", 275);
-        if (!problem.empty()) message += ": " + problem;
+std::optional<SOpenFailure> OpenConnection(CModBusHelper& session, const CConfigurationData& c,
+                                           const CEvent& interrupt) {
+    if (OpenAndApplyLink(session, c, &interrupt) && session.IsPortOpen()) return std::nullopt;
+    SOpenFailure failure;
+    failure.modemFailed = c.connection_type != 1 && session.LastModemError() != ModemError::None;
+    failure.portError = session.PortErrorText();
+    session.CloseConnection();
+    failure.cancelled = interrupt.IsSet();
+    failure.message = Tr(failure.modemFailed ? "IDS_CONSOLE_MODEM_CALL_FAILED" : "IDS_ERROR_PORT_NOT_OPENED");
+    return failure;
+}
+
+CDeviceLink::CDeviceLink(CConfigurationData& configuration, CDeviceReport& report, const CEvent& interrupt)
+    : configuration_(configuration), report_(report), interrupt_(interrupt), session_(*GetModBusHelper()) {}
+
+CDeviceLink::~CDeviceLink() { session_.CloseConnection(); }
+
+std::optional<EExitCode> CDeviceLink::Open(const SCommandLineOptions& options) {
+    if (const auto wrong = ApplyConnectionOptions(options, configuration_))
+        return report_.Fail(EExitCode::UsageError, *wrong);
+    slave_ = static_cast<std::uint8_t>(configuration_.device_address);
+
+    report_.Message(Tr("IDS_CONSOLE_START_COMMUNICATION"));
+    if (const auto failed = OpenConnection(session_, configuration_, interrupt_)) {
+        if (failed->cancelled) return report_.Fail(EExitCode::Cancelled, Tr("IDS_MODBUS_ERROR_OPERATION_CANCELLED"));
+        std::string message = failed->message;
+        if (!failed->modemFailed && !failed->portError.empty()) message += ": " + failed->portError;
         return report_.Fail(EExitCode::NoConnection, message);
     }
-    report_.Message(Text("IDS_CONNECTION_ACTIVE", 403));
+    report_.Message(Tr("IDS_CONNECTION_ACTIVE"));
     return std::nullopt;
 }
 
@@ -130,10 +138,10 @@ bool CDeviceLink::RunOperation(CLongRunOperation& operation, const std::function
 
 CDeviceAction::CDeviceAction(const SCommandLineOptions& options)
     : options_(options),
-      report_(options.action, DeviceOptionGiven(options, kJsonOption)),
+      report_(options.action, OptionGiven(options, kJsonOption)),
       configuration_(*GetConfiguration()) {}
 
-std::optional<int> CDeviceAction::Connect() {
+std::optional<EExitCode> CDeviceAction::Connect() {
     link_ = std::make_unique<CDeviceLink>(configuration_, report_, signals_.Arrived());
     return link_->Open(options_);
 }

@@ -41,6 +41,25 @@ EExitCode ExitCodeOf(const SDeviceFailure& failure, bool interrupted);
 // The text of a failure (the status area's error line).
 std::string FailureText(const SDeviceFailure& failure);
 
+// The connection options of a run (-m -b -A, then -p --phone -d -r) checked in this order and
+// copied into the configuration, for this run only (nothing is saved). The address checked is
+// the one the run will use, given or saved. The message of the first wrong option, if any.
+std::optional<std::string> ApplyConnectionOptions(const SCommandLineOptions& options,
+                                                  CConfigurationData& configuration);
+
+// Why the port could not be opened or the modem did not connect.
+struct SOpenFailure {
+    bool cancelled = false;    // a signal arrived meanwhile
+    bool modemFailed = false;  // the port opened, the call did not
+    std::string message;       // "port not opened" or "modem call failed"
+    std::string portError;     // the port's own error text; may be empty
+};
+
+// Opens the port of the configuration (or dials) and applies its line settings. On failure the
+// connection is closed again.
+std::optional<SOpenFailure> OpenConnection(CModBusHelper& session, const CConfigurationData& configuration,
+                                           const CEvent& interrupt);
+
 class CDeviceLink {
 public:
     CDeviceLink(CConfigurationData& configuration, CDeviceReport& report, const CEvent& interrupt);
@@ -48,11 +67,10 @@ public:
     CDeviceLink(const CDeviceLink&) = delete;
     CDeviceLink& operator=(const CDeviceLink&) = delete;
 
-    // The checks of the connection options, in the synchronization's order (connection type,
-    // speed, address), each reported with its own message; given options are copied into the
-    // configuration. Then the port is opened. The exit status of the failure, if any: 1 for an
-    // option, 2 for a port or modem that failed, 5 for a signal.
-    std::optional<int> Open(const SCommandLineOptions& options);
+    // ApplyConnectionOptions, then OpenConnection, each failure reported with its message. The
+    // exit code of the failure, if any: 1 for an option, 2 for a port or modem that failed, 5
+    // for a signal.
+    std::optional<EExitCode> Open(const SCommandLineOptions& options);
 
     CModBusHelper& Session() { return session_; }
     // The slave address the action talks to (device_address, maybe from -A).
@@ -86,7 +104,7 @@ public:
     const CEvent& Interrupt() { return signals_.Arrived(); }
 
     // Opens the link as CDeviceLink::Open does; the exit status of a failure.
-    std::optional<int> Connect();
+    std::optional<EExitCode> Connect();
     // The open link (after a successful Connect).
     CDeviceLink& Link() { return *link_; }
 

@@ -15,8 +15,6 @@
 namespace trv {
 namespace {
 
-std::string Text(const char* key, std::uint16_t id) { return GetLocalization()->GetText(key, id); }
-
 SGlobalArchiveParameters CommonOfConfiguration(const CConfigurationData& c) {
     SGlobalArchiveParameters r;
     r.networkSpeedCode = static_cast<std::uint32_t>(c.port_speed_arch);
@@ -63,40 +61,40 @@ Record RoundTrip(const Record& record, Encode encode, Decode decode) {
 
 void ApplyCommonReadRules(SGlobalArchiveParameters& record) {
     record.clockCorrection = 0;
-    if (ContainsCp1251UpperHalf(record.timeHeader)) record.timeHeader = Text("IDS_EDIT_CLOCK_HEADER", 684);
+    if (ContainsCp1251UpperHalf(record.timeHeader)) record.timeHeader = Tr("IDS_EDIT_CLOCK_HEADER");
 }
 
 std::optional<SDeviceFailure> ReadDeviceImage(CModBusHelper& session, std::uint8_t slave, const CEvent& stop,
                                               SDeviceImage& image, const ReadProgress& progress) {
     const auto failed = [&session] { return LastFailureOf(session); };
     for (std::uint16_t n = 0; n < kChannelCount; ++n) {
-        if (progress) progress(FormatText(Text("IDS_READING_CHANNEL", 384), n + 1));
+        if (progress) progress(FormatText(Tr("IDS_READING_CHANNEL"), n + 1));
         auto channel = ReadIndividualArchiveParameters(session, slave, n, &stop);
         if (!channel) return failed();
         image.channels[n] = *channel;
     }
-    if (progress) progress(Text("IDS_CURRENT_DEVICE", 2025));
+    if (progress) progress(Tr("IDS_CURRENT_DEVICE"));
     auto slaveId = GetSlaveId(session, slave, &stop);
     if (!slaveId) return failed();
     image.slaveId = *slaveId;
     image.firmware = FirmwareVersionHundredths(image.slaveId);
 
-    if (progress) progress(Text("IDS_CURRENT_INPUT_CONFIGURATION", 2026));
+    if (progress) progress(Tr("IDS_CURRENT_INPUT_CONFIGURATION"));
     auto currents = ReadCurrentChannelParameters(session, slave, &stop);
     if (!currents) return failed();
     image.currents = *currents;
 
-    if (progress) progress(Text("IDS_COMMON_PARAMETERS_HEADER", 2018));
+    if (progress) progress(Tr("IDS_COMMON_PARAMETERS_HEADER"));
     auto common = ReadGlobalArchiveParameters(session, slave, &stop);
     // A record whose identification or texts could not be read counts as failed.
     if (!common || session.LastOperationFailed()) return failed();
     ApplyCommonReadRules(*common);
     image.common = *common;
 
-    if (progress) progress(Text("IDS_ARCH_BLOCK", 2008));
+    if (progress) progress(Tr("IDS_ARCH_BLOCK"));
     if (!ReadScheduleParameters(session, slave, image.schedule, &stop)) return failed();
 
-    if (progress) progress(Text("IDS_NETWORK_CONFIG_PARAMETERS", 2086));
+    if (progress) progress(Tr("IDS_NETWORK_CONFIG_PARAMETERS"));
     auto net = ReadNetParameters(session, slave, &stop);
     if (!net) return failed();
     image.net = *net;
@@ -137,9 +135,9 @@ SDeviceImage ImageToWrite(const CConfigurationData& c, const SDeviceImage& devic
     image.common = CommonOfConfiguration(c);
     image.common.errorLogSuppression = device.common.errorLogSuppression;
     if (HasArchiveTexts(device.firmware)) {
-        image.common.noDataText = Text("IDS_NO_DEVICE_DATA", 685);
-        image.common.timeoutText = Text("IDS_DEVICE_TIMEOUT_ERR", 686);
-        image.common.pollErrorText = Text("IDS_DEVICE_POLL_ERR", 687);
+        image.common.noDataText = Tr("IDS_NO_DEVICE_DATA");
+        image.common.timeoutText = Tr("IDS_DEVICE_TIMEOUT_ERR");
+        image.common.pollErrorText = Tr("IDS_DEVICE_POLL_ERR");
     } else {
         // Older firmware keeps no texts, the time header among them: nothing to compare it with.
         image.common.timeHeader = device.common.timeHeader;
@@ -154,7 +152,7 @@ SDeviceImage ImageToWrite(const CConfigurationData& c, const SDeviceImage& devic
 
 SDeviceImage ImageAsReadBack(const SDeviceImage& written) {
     SDeviceImage image = written;
-    const std::string pattern = Text("IDS_CHANEL_NAME_PATTERN", 254);
+    const std::string pattern = Tr("IDS_CHANEL_NAME_PATTERN");
     for (std::size_t n = 0; n < image.channels.size(); ++n) {
         const auto channel = static_cast<std::uint16_t>(n);
         image.channels[n] = RoundTrip(written.channels[n], EncodeChannel,

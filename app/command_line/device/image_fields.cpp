@@ -11,7 +11,6 @@ namespace {
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
-std::string Text(const char* key, std::uint16_t id) { return GetLocalization()->GetText(key, id); }
 
 template <typename T>
 std::string Number(T value) {
@@ -135,16 +134,15 @@ const char* BlockId(EImageBlock block) {
 
 std::string BlockTitle(EImageBlock block, int number) {
     switch (block) {
-        case EImageBlock::Network: return Text("IDS_NETWORK_CONFIG_PARAMETERS", 2086);
-        case EImageBlock::Common: return Text("IDS_COMMON_PARAMETERS_HEADER", 2018);
-        case EImageBlock::Schedule: return Text("IDS_ARCH_BLOCK", 2008);
-        case EImageBlock::Channel: return FormatText("%s %d", Text("IDS_CHANEL_NAME_PATTERN", 254), number);
+        case EImageBlock::Network: return Tr("IDS_NETWORK_CONFIG_PARAMETERS");
+        case EImageBlock::Common: return Tr("IDS_COMMON_PARAMETERS_HEADER");
+        case EImageBlock::Schedule: return Tr("IDS_ARCH_BLOCK");
+        case EImageBlock::Channel: return FormatText("%s %d", Tr("IDS_CHANEL_NAME_PATTERN"), number);
         case EImageBlock::CurrentInput: {
-            static constexpr std::pair<const char*, std::uint16_t> kInputs[] = {
-                {"IDS_FIRST_INTRN_CH", 183}, {"IDS_SECOND_INTRN_CH", 184},
-                {"IDS_THIRD_INTRN_CH", 185}, {"IDS_FOURTH_INTRN_CH", 186}};
+            static constexpr const char* kInputs[] = {"IDS_FIRST_INTRN_CH", "IDS_SECOND_INTRN_CH",
+                                                      "IDS_THIRD_INTRN_CH", "IDS_FOURTH_INTRN_CH"};
             if (number < 1 || number > 4) return {};
-            return Text(kInputs[number - 1].first, kInputs[number - 1].second);
+            return Tr(kInputs[number - 1]);
         }
     }
     return {};

@@ -7,45 +7,40 @@
 #include "settings/text_format.h"
 
 namespace trv {
-namespace {
 
-std::string Text(const char* key, std::uint16_t id) { return GetLocalization()->GetText(key, id); }
-
-}  // namespace
-
-std::optional<SignatureKey> KeyOfOptions(CDeviceAction& action, bool required, int& status) {
+std::optional<SignatureKey> KeyOfOptions(CDeviceAction& action, bool required, EExitCode& status) {
     CDeviceReport& report = action.Report();
-    const auto text = DeviceOptionValue(action.Options(), kDeviceKeyOption);
-    const auto file = DeviceOptionValue(action.Options(), kDeviceKeyFileOption);
-    status = 0;
+    const auto text = OptionValue(action.Options(), kKeyOption);
+    const auto file = OptionValue(action.Options(), kKeyFileOption);
+    status = EExitCode::Success;
     if (text && file) {
         status = report.Fail(EExitCode::UsageError,
-                             FormatText(Text("IDS_CONSOLE_OPTIONS_CONFLICT", 3015), "--key", "--key-file"));
+                             FormatText(Tr("IDS_CONSOLE_OPTIONS_CONFLICT"), "--key", "--key-file"));
         return std::nullopt;
     }
     if (!text && !file) {
         if (required)
-            status = report.Fail(EExitCode::UsageError, FormatText(Text("IDS_CONSOLE_OPTION_MISSING", 3014), "--key"));
+            status = report.Fail(EExitCode::UsageError, FormatText(Tr("IDS_CONSOLE_OPTION_MISSING"), "--key"));
         return std::nullopt;
     }
     if (text) {
         const auto key = SignatureKeyFromText(*text);
-        if (!key) status = report.Fail(EExitCode::UsageError, Text("IDS_CONSOLE_KEY_ERROR", 3016));
+        if (!key) status = report.Fail(EExitCode::UsageError, Tr("IDS_CONSOLE_KEY_ERROR"));
         return key;
     }
     // A key file is the 16 key bytes and nothing else: a shorter or longer file is no key, and
     // writing a guess of it into the device would make every signature fail.
     struct stat info {};
     if (stat(file->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        status = report.Fail(EExitCode::LocalFileError, Text("IDS_FILE_OPEN_ERROR", 274) + ": " + *file);
+        status = report.Fail(EExitCode::LocalFileError, Tr("IDS_FILE_OPEN_ERROR") + ": " + *file);
         return std::nullopt;
     }
     if (info.st_size != static_cast<off_t>(std::tuple_size_v<SignatureKey>)) {
-        status = report.Fail(EExitCode::LocalFileError, FormatText(Text("IDS_CONSOLE_KEY_FILE_SIZE", 3121), *file));
+        status = report.Fail(EExitCode::LocalFileError, FormatText(Tr("IDS_CONSOLE_KEY_FILE_SIZE"), *file));
         return std::nullopt;
     }
     const auto key = ReadSignatureKeyFile(*file);
-    if (!key) status = report.Fail(EExitCode::LocalFileError, Text("IDS_FILE_OPEN_ERROR", 274) + ": " + *file);
+    if (!key) status = report.Fail(EExitCode::LocalFileError, Tr("IDS_FILE_OPEN_ERROR") + ": " + *file);
     return key;
 }
 

@@ -13,6 +13,6 @@ namespace trv {
 // The key the options give. None when they give none (a failure only when required) or after a
 // failure was reported, status then holding the exit status: 1 for a wrong or doubled option, 4
 // for a key file that cannot be read or is not 16 bytes long.
-std::optional<SignatureKey> KeyOfOptions(CDeviceAction& action, bool required, int& status);
+std::optional<SignatureKey> KeyOfOptions(CDeviceAction& action, bool required, EExitCode& status);
 
 }  // namespace trv

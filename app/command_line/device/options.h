@@ -4,7 +4,6 @@
 // the actions read them back. The output file (-o) and the key (--key, --key-file) are the
 // options the archive actions declare; the device actions read them by the same names.
 
-#include <optional>
 #include <string>
 
 #include <boost/program_options.hpp>
@@ -20,20 +19,11 @@ inline constexpr const char* kNowOption = "now";
 inline constexpr const char* kRecursiveOption = "recursive";
 inline constexpr const char* kAddressesOption = "addresses";
 inline constexpr const char* kJsonOption = "json";
-// Declared by the archive actions' group.
-inline constexpr const char* kDeviceOutputOption = "output";
-inline constexpr const char* kDeviceKeyOption = "key";
-inline constexpr const char* kDeviceKeyFileOption = "key-file";
 
 // The group in the current language. Every option is optional: each action says which it needs.
 boost::program_options::options_description DeviceOptions();
 
 // The lines the usage adds for the device actions, in the current language.
 std::string DeviceActionsUsage();
-
-// The value of an option with a value; none when it was not given.
-std::optional<std::string> DeviceOptionValue(const SCommandLineOptions& options, const char* name);
-// Whether a switch (or an option with a value) was given.
-bool DeviceOptionGiven(const SCommandLineOptions& options, const char* name);
 
 }  // namespace trv

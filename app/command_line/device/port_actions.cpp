@@ -14,8 +14,6 @@
 namespace trv {
 namespace {
 
-std::string Text(const char* key, std::uint16_t id) { return GetLocalization()->GetText(key, id); }
-
 struct SFoundDevice {
     unsigned address;
     std::uint32_t speedCode;
@@ -39,7 +37,7 @@ std::optional<SScanPlan> ParseAddressRange(const std::string& text) {
 }
 
 std::string PermissionText(const std::string& path) {
-    return FormatText(Text("IDS_CONSOLE_PORT_PERMISSION", 3111), path);
+    return FormatText(Tr("IDS_CONSOLE_PORT_PERMISSION"), path);
 }
 
 CJson PortJson(const SSerialPortEntry& port) {
@@ -68,8 +66,8 @@ std::optional<SFoundDevice> RunScan(CDeviceLink& link, CDeviceReport& report, co
         const SScanProgress p = scan.Progress();
         if (p.tried == 0) return;
         report.Progress(plan.speedCodes.empty()
-                            ? FormatText(Text("IDS_CONSOLE_SCANNING_ADDRESS", 3127), p.address)
-                            : FormatText(Text("IDS_CONSOLE_SCANNING_SPEED", 3126), p.baudRate));
+                            ? FormatText(Tr("IDS_CONSOLE_SCANNING_ADDRESS"), p.address)
+                            : FormatText(Tr("IDS_CONSOLE_SCANNING_SPEED"), p.baudRate));
     });
     const SScanResult& r = scan.Result();
     if (!ran || !r.found || r.speedCode < 0) return std::nullopt;
@@ -78,7 +76,7 @@ std::optional<SFoundDevice> RunScan(CDeviceLink& link, CDeviceReport& report, co
 
 }  // namespace
 
-int RunPortsAction(const SCommandLineOptions& options, CConsole&) {
+EExitCode RunPortsAction(const SCommandLineOptions& options, CConsole&) {
     CDeviceAction action(options);
     CDeviceReport& report = action.Report();
     const std::vector<SSerialPortEntry> ports = ListSerialPorts();
@@ -91,24 +89,24 @@ int RunPortsAction(const SCommandLineOptions& options, CConsole&) {
         list.Push(PortJson(port));
     }
     report.Set("ports", std::move(list));
-    if (ports.empty()) report.Message(Text("IDS_CONSOLE_NO_PORTS", 3128));
+    if (ports.empty()) report.Message(Tr("IDS_CONSOLE_NO_PORTS"));
     return report.Finish(EExitCode::Success);
 }
 
-int RunScanAction(const SCommandLineOptions& options, CConsole&) {
+EExitCode RunScanAction(const SCommandLineOptions& options, CConsole&) {
     CDeviceAction action(options);
     CDeviceReport& report = action.Report();
     std::optional<SScanPlan> addresses;
-    if (const auto text = DeviceOptionValue(options, kAddressesOption)) {
+    if (const auto text = OptionValue(options, kAddressesOption)) {
         addresses = ParseAddressRange(*text);
         if (!addresses)
-            return report.Fail(EExitCode::UsageError, FormatText(Text("IDS_CONSOLE_ADDRESSES_ERROR", 3129), *text));
+            return report.Fail(EExitCode::UsageError, FormatText(Tr("IDS_CONSOLE_ADDRESSES_ERROR"), *text));
     }
     CConfigurationData& c = action.Configuration();
     // The speed is tried on the PC side, which only a direct connection has; a modem is not
     // dialled for nothing.
     const bool modem = options.modeGiven ? options.mode == 0 : c.connection_type != 1;
-    if (!addresses && modem) return report.Fail(EExitCode::UsageError, Text("IDS_CONSOLE_SCAN_DIRECT_ONLY", 3130));
+    if (!addresses && modem) return report.Fail(EExitCode::UsageError, Tr("IDS_CONSOLE_SCAN_DIRECT_ONLY"));
     if (const auto failed = action.Connect()) return *failed;
     CDeviceLink& link = action.Link();
     std::vector<SFoundDevice> found;
@@ -140,8 +138,8 @@ int RunScanAction(const SCommandLineOptions& options, CConsole&) {
                          .Set("slave_id", d.slaveId));
     }
     report.Set("devices", std::move(devices));
-    if (!ran) return report.Fail(EExitCode::Cancelled, Text("IDS_MODBUS_ERROR_OPERATION_CANCELLED", 645));
-    if (found.empty()) return report.Fail(EExitCode::DeviceError, Text("IDS_CONSOLE_DEVICE_NOT_FOUND", 3131));
+    if (!ran) return report.Fail(EExitCode::Cancelled, Tr("IDS_MODBUS_ERROR_OPERATION_CANCELLED"));
+    if (found.empty()) return report.Fail(EExitCode::DeviceError, Tr("IDS_CONSOLE_DEVICE_NOT_FOUND"));
     return report.Finish(EExitCode::Success);
 }
 

@@ -76,7 +76,7 @@ void CDeviceReport::ClearProgress() {
     progressShown_ = false;
 }
 
-int CDeviceReport::Finish(EExitCode code) {
+EExitCode CDeviceReport::Finish(EExitCode code) {
     ClearProgress();
     std::lock_guard guard(lock_);
     if (json_ && !finished_) {
@@ -90,7 +90,7 @@ int CDeviceReport::Finish(EExitCode code) {
         WriteAll(STDOUT_FILENO, document.Text());
     }
     finished_ = true;
-    return ToExitStatus(code);
+    return code;
 }
 
 void CDeviceReport::Error(const std::string& message) {
@@ -99,7 +99,7 @@ void CDeviceReport::Error(const std::string& message) {
     if (!error_) error_ = message;
 }
 
-int CDeviceReport::Fail(EExitCode code, const std::string& message) {
+EExitCode CDeviceReport::Fail(EExitCode code, const std::string& message) {
     Error(message);
     return Finish(code);
 }

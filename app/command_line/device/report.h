@@ -38,12 +38,12 @@ public:
 
     // Ends the action with this status: in JSON mode the document is written now. Returns the
     // exit status.
-    int Finish(EExitCode code);
+    EExitCode Finish(EExitCode code);
     // A failure of a part of the action: the message on standard error; the first one is the
     // document's "error".
     void Error(const std::string& message);
     // Ends the action with a failure: Error, then Finish.
-    int Fail(EExitCode code, const std::string& message);
+    EExitCode Fail(EExitCode code, const std::string& message);
 
 private:
     void WriteErr(const std::string& text);

@@ -17,14 +17,12 @@
 namespace trv {
 namespace {
 
-std::string Text(const char* key, std::uint16_t id) { return GetLocalization()->GetText(key, id); }
-
-std::string Labelled(const char* key, std::uint16_t id, const std::string& value) { return Text(key, id) + ": " + value; }
+std::string Labelled(std::string_view key, const std::string& value) { return Tr(key) + ": " + value; }
 
 // The failure of the work, or a success with the done text.
-int FinishWork(CDeviceAction& action, bool ran, const std::optional<SDeviceFailure>& failure) {
+EExitCode FinishWork(CDeviceAction& action, bool ran, const std::optional<SDeviceFailure>& failure) {
     CDeviceReport& report = action.Report();
-    if (!ran) return report.Fail(EExitCode::Cancelled, Text("IDS_MODBUS_ERROR_OPERATION_CANCELLED", 645));
+    if (!ran) return report.Fail(EExitCode::Cancelled, Tr("IDS_MODBUS_ERROR_OPERATION_CANCELLED"));
     if (failure) return report.Fail(ExitCodeOf(*failure, false), FailureText(*failure));
     return report.Finish(EExitCode::Success);
 }
@@ -37,20 +35,20 @@ struct SDeviceInfo {
 };
 
 void ReportIdentity(CDeviceReport& report, const std::string& slaveId) {
-    report.Line(Labelled("IDS_CURRENT_DEVICE", 2025, slaveId));
+    report.Line(Labelled("IDS_CURRENT_DEVICE", slaveId));
     report.Set("slave_id", slaveId);
     const std::uint32_t version = FirmwareVersionHundredths(slaveId);
     if (version == 0) return;
     const std::string text = FormatText("%u.%02u", version / 100, version % 100);
-    report.Line(Labelled("IDS_VERSION", 112, text));
+    report.Line(Labelled("IDS_VERSION", text));
     report.Set("firmware", text);
 }
 
 void ReportState(CDeviceReport& report, const STrvState& state) {
-    report.Line(Labelled("IDS_LAST_START_CAUSE", 215, StartCauseText(state.lastStartCause)));
-    report.Line(Labelled("IDS_LAST_NET_ERR", 217, std::to_string(state.lastNetworkError)));
-    report.Line(Labelled("IDS_MEM_SIGNATURE", 216, state.memorySignature));
-    report.Line(Labelled("IDS_STATUS_FLAGS", 224, StatusFlagsText(state.statusFlags)));
+    report.Line(Labelled("IDS_LAST_START_CAUSE", StartCauseText(state.lastStartCause)));
+    report.Line(Labelled("IDS_LAST_NET_ERR", std::to_string(state.lastNetworkError)));
+    report.Line(Labelled("IDS_MEM_SIGNATURE", state.memorySignature));
+    report.Line(Labelled("IDS_STATUS_FLAGS", StatusFlagsText(state.statusFlags)));
     CJson json = CJson::Object();
     json.Set("last_start_cause", state.lastStartCause);
     json.Set("last_start_cause_text", StartCauseText(state.lastStartCause));
@@ -66,9 +64,9 @@ void ReportCard(CDeviceReport& report, const SCardStatus& card) {
     CJson json = CJson::Object();
     json.Set("present", card.cardState != 0);
     if (card.cardState == 0) {
-        report.Line(Text("IDS_NO_MEMORY_CARD", 347));
+        report.Line(Tr("IDS_NO_MEMORY_CARD"));
     } else {
-        report.Line(FormatText(Text("IDS_CONSOLE_CARD_SPACE", 3120), std::to_string(card.totalSize),
+        report.Line(FormatText(Tr("IDS_CONSOLE_CARD_SPACE"), std::to_string(card.totalSize),
                                std::to_string(card.freeSpace)));
         json.Set("total_bytes", card.totalSize);
         json.Set("free_bytes", card.freeSpace);
@@ -78,7 +76,7 @@ void ReportCard(CDeviceReport& report, const SCardStatus& card) {
 
 }  // namespace
 
-int RunInfoAction(const SCommandLineOptions& options, CConsole&) {
+EExitCode RunInfoAction(const SCommandLineOptions& options, CConsole&) {
     CDeviceAction action(options);
     if (const auto failed = action.Connect()) return *failed;
     CDeviceLink& link = action.Link();
@@ -97,24 +95,24 @@ int RunInfoAction(const SCommandLineOptions& options, CConsole&) {
     if (info.slaveId) ReportIdentity(report, *info.slaveId);
     if (info.state) ReportState(report, *info.state);
     if (info.clock) {
-        report.Line(Labelled("IDS_CONSOLE_DEVICE_CLOCK", 3122, DeviceTimeText(*info.clock)));
+        report.Line(Labelled("IDS_CONSOLE_DEVICE_CLOCK", DeviceTimeText(*info.clock)));
         report.Set("clock", DeviceTimeText(*info.clock));
     }
     if (info.card) ReportCard(report, *info.card);
     return FinishWork(action, ran, failure);
 }
 
-int RunSetClockAction(const SCommandLineOptions& options, CConsole&) {
+EExitCode RunSetClockAction(const SCommandLineOptions& options, CConsole&) {
     CDeviceAction action(options);
     CDeviceReport& report = action.Report();
-    const auto text = DeviceOptionValue(options, kTimeOption);
-    if (text && DeviceOptionGiven(options, kNowOption))
+    const auto text = OptionValue(options, kTimeOption);
+    if (text && OptionGiven(options, kNowOption))
         return report.Fail(EExitCode::UsageError,
-                           FormatText(Text("IDS_CONSOLE_OPTIONS_CONFLICT", 3015), "--time", "--now"));
+                           FormatText(Tr("IDS_CONSOLE_OPTIONS_CONFLICT"), "--time", "--now"));
     std::optional<STrvDateTime> time;
     if (text) {
         time = ParseDeviceTime(*text);
-        if (!time) return report.Fail(EExitCode::UsageError, FormatText(Text("IDS_CONSOLE_TIME_ERROR", 3123), *text));
+        if (!time) return report.Fail(EExitCode::UsageError, FormatText(Tr("IDS_CONSOLE_TIME_ERROR"), *text));
     }
     if (const auto failed = action.Connect()) return *failed;
     CDeviceLink& link = action.Link();
@@ -125,15 +123,15 @@ int RunSetClockAction(const SCommandLineOptions& options, CConsole&) {
         if (!WriteDateTime(link.Session(), link.Slave(), written, &stop)) failure = LastFailureOf(link.Session());
     });
     if (ran && !failure) {
-        report.Line(FormatText(Text("IDS_CONSOLE_CLOCK_SET", 3124), DeviceTimeText(written)));
+        report.Line(FormatText(Tr("IDS_CONSOLE_CLOCK_SET"), DeviceTimeText(written)));
         report.Set("clock", DeviceTimeText(written));
     }
     return FinishWork(action, ran, failure);
 }
 
-int RunWriteKeyAction(const SCommandLineOptions& options, CConsole&) {
+EExitCode RunWriteKeyAction(const SCommandLineOptions& options, CConsole&) {
     CDeviceAction action(options);
-    int status = 0;
+    EExitCode status = EExitCode::Success;
     const std::optional<SignatureKey> key = KeyOfOptions(action, true, status);
     if (!key) return status;
     if (const auto failed = action.Connect()) return *failed;
@@ -144,13 +142,13 @@ int RunWriteKeyAction(const SCommandLineOptions& options, CConsole&) {
             failure = LastFailureOf(link.Session());
     });
     if (ran && !failure) {
-        action.Report().Line(Text("IDS_CONSOLE_KEY_WRITTEN", 3125));
+        action.Report().Line(Tr("IDS_CONSOLE_KEY_WRITTEN"));
         action.Report().Set("key_written", true);
     }
     return FinishWork(action, ran, failure);
 }
 
-int RunAdjustAction(const SCommandLineOptions& options, CConsole&) {
+EExitCode RunAdjustAction(const SCommandLineOptions& options, CConsole&) {
     CDeviceAction action(options);
     if (const auto failed = action.Connect()) return *failed;
     CDeviceLink& link = action.Link();

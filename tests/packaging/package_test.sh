@@ -48,7 +48,9 @@ for f in bin/trv340 bin/trv340-sim share/trv340/Localization/English.xml share/t
          lib/systemd/system/trv340-sync@.service lib/systemd/system/trv340-sync@.timer; do
   [ -f "$prefix/$f" ] || fail "not installed: $f"
 done
-"$prefix/bin/trv340" --help | grep -q -- "--action" || fail "the installed usage lacks --action"
+# Outputs are taken whole before grep -q looks at them: grep stops at its first match, and the
+# writer's broken pipe would fail the pipeline under pipefail.
+grep -q -- "--action" <<<"$("$prefix/bin/trv340" --help)" || fail "the installed usage lacks --action"
 check_languages "$prefix/bin"
 
 echo "== Debian packages"
@@ -73,7 +75,7 @@ if [ -n "$window" ]; then
   window_depends=$(dpkg-deb -f "$window" Depends)
   grep -q "trv340 (= " <<<"$window_depends" || fail "trv340-window does not depend on trv340: $window_depends"
   grep -q "libqt6widgets6" <<<"$window_depends" || fail "trv340-window lacks its Qt dependency: $window_depends"
-  dpkg-deb -c "$window" | grep -q "usr/share/applications/trv340.desktop" || fail "no desktop entry in trv340-window"
+  grep -q "usr/share/applications/trv340.desktop" <<<"$(dpkg-deb -c "$window")" || fail "no desktop entry in trv340-window"
 fi
 
 if command -v lintian >/dev/null; then

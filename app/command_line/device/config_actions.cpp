@@ -9,17 +9,15 @@
 #include <ctime>
 
 #include "app/command_line/device/actions.h"
-#include "app/command_line/device/config_check.h"
 #include "app/command_line/device/connection.h"
-#include "app/command_line/device/image.h"
-#include "app/command_line/device/image_fields.h"
+#include "app/command_line/device/json.h"
 #include "app/command_line/device/key_option.h"
 #include "app/command_line/device/options.h"
-#include "link/bus_error.h"
-#include "link/link_configuration.h"
-#include "operations/link_configuration.h"
+#include "device_image/config_check.h"
+#include "device_image/device_image.h"
+#include "device_image/image_fields.h"
+#include "device_image/write_plan.h"
 #include "platform/paths.h"
-#include "protocol/session_operations.h"
 #include "settings/localization.h"
 #include "settings/text_format.h"
 
@@ -86,112 +84,18 @@ std::string BackupPath(const std::string& file) {
     return path;
 }
 
+// {"block", "number" (channels and inputs), "field", beforeName, afterName}.
+CJson DifferenceJson(const SImageDifference& d, const char* beforeName, const char* afterName) {
+    CJson json = CJson::Object();
+    json.Set("block", BlockId(d.block));
+    if (d.number != 0) json.Set("number", d.number);
+    json.Set("field", d.field);
+    json.Set(beforeName, d.before);
+    json.Set(afterName, d.after);
+    return json;
+}
+
 // ---- write-config ----
-
-enum class EWritten { Network, Common, Schedule, Key, Channels, CurrentInputs };
-
-std::string WrittenTitle(EWritten block) {
-    switch (block) {
-        case EWritten::Network: return BlockTitle(EImageBlock::Network, 0);
-        case EWritten::Common: return BlockTitle(EImageBlock::Common, 0);
-        case EWritten::Schedule: return BlockTitle(EImageBlock::Schedule, 0);
-        case EWritten::Key: return Tr("IDS_DIGITAL_SIGN_HEADER");
-        case EWritten::Channels: return Tr("IDS_CONSOLE_ARCHIVE_CHANNELS");
-        case EWritten::CurrentInputs: return Tr("IDS_CURRENT_INPUT_CONFIGURATION");
-    }
-    return {};
-}
-
-const char* WrittenId(EWritten block) {
-    switch (block) {
-        case EWritten::Network: return "network";
-        case EWritten::Common: return "common";
-        case EWritten::Schedule: return "schedule";
-        case EWritten::Key: return "key";
-        case EWritten::Channels: return "channels";
-        case EWritten::CurrentInputs: return "current_inputs";
-    }
-    return "";
-}
-
-struct SWritePlan {
-    SDeviceImage image;                         // what goes to the device
-    std::vector<SImageDifference> changes;     // the device against the image
-    std::optional<SignatureKey> key;
-};
-
-struct SWriteOutcome {
-    std::vector<EWritten> written;
-    std::optional<SDeviceFailure> failure;
-    bool networkChanged = false;
-};
-
-// The network parameters go to the old address; afterwards the session talks at the new speed and
-// address. A write that runs into the time-out counts as done: the device may have switched
-// before it answered. Any other failure keeps the old parameters.
-bool WriteNetwork(CDeviceLink& link, CConfigurationData& c, const SNetParameters& net, const CEvent& stop,
-                  SWriteOutcome& outcome) {
-    CModBusHelper& session = link.Session();
-    if (!WriteNetParameters(session, link.Slave(), net, &stop)) {
-        const SDeviceFailure failure = LastFailureOf(session);
-        const bool timedOut = failure.bus == BusError::Timeout &&
-                              (failure.modem == ModemError::None || failure.modem == ModemError::Timeout);
-        if (!timedOut || stop.IsSet()) {
-            outcome.failure = failure;
-            return false;
-        }
-    }
-    outcome.written.push_back(EWritten::Network);
-    outcome.networkChanged = true;
-    if (c.connection_type == 1) c.port_speed = static_cast<std::int32_t>(net.speedCode);
-    c.device_address = net.deviceAddress;
-    c.call_delay = net.responseDelay;
-    link.SetSlave(static_cast<std::uint8_t>(net.deviceAddress));
-    ConfigureLink(session, LinkConfigurationOf(c, true));
-    return true;
-}
-
-// "Save all" in its order: network parameters, common parameters, schedule, key, channels,
-// current inputs. The first failure ends it.
-SWriteOutcome WritePlan(CDeviceLink& link, CDeviceReport& report, CConfigurationData& c, const SWritePlan& plan,
-                        const CEvent& stop) {
-    SWriteOutcome outcome;
-    CModBusHelper& session = link.Session();
-    const auto step = [&](bool ok, EWritten block) {
-        if (!ok) outcome.failure = LastFailureOf(session);
-        else outcome.written.push_back(block);
-        return ok;
-    };
-    const SDeviceImage& image = plan.image;
-    if (Differs(plan.changes, EImageBlock::Network)) {
-        report.Progress(WrittenTitle(EWritten::Network));
-        if (!WriteNetwork(link, c, image.net, stop, outcome)) return outcome;
-    }
-    const std::uint8_t slave = link.Slave();
-    if (Differs(plan.changes, EImageBlock::Common)) {
-        report.Progress(WrittenTitle(EWritten::Common));
-        if (!step(WriteGlobalArchiveParameters(session, slave, image.common, &stop), EWritten::Common)) return outcome;
-    }
-    if (Differs(plan.changes, EImageBlock::Schedule)) {
-        report.Progress(WrittenTitle(EWritten::Schedule));
-        if (!step(WriteScheduleParameters(session, slave, image.schedule, &stop), EWritten::Schedule)) return outcome;
-    }
-    if (plan.key) {
-        report.Progress(WrittenTitle(EWritten::Key));
-        if (!step(WriteDigitalSignatureKey(session, slave, *plan.key, &stop), EWritten::Key)) return outcome;
-    }
-    for (const SIndividualArchiveParameters& channel : image.channels) {
-        report.Progress(FormatText(Tr("IDS_WRITING_CHANNEL"), channel.channelNumber + 1));
-        if (!WriteIndividualArchiveParameters(session, slave, channel, &stop)) {
-            outcome.failure = LastFailureOf(session);
-            return outcome;
-        }
-    }
-    outcome.written.push_back(EWritten::Channels);
-    report.Progress(WrittenTitle(EWritten::CurrentInputs));
-    step(WriteCurrentChannelParameters(session, slave, image.currents, &stop), EWritten::CurrentInputs);
-    return outcome;
-}
 
 void ReportChanges(CDeviceReport& report, const SWritePlan& plan) {
     CJson changes = CJson::Array();
@@ -203,22 +107,6 @@ void ReportChanges(CDeviceReport& report, const SWritePlan& plan) {
     if (plan.changes.empty()) report.Line(Tr("IDS_CONSOLE_NO_CHANGES"));
     report.Set("key", plan.key.has_value());
     if (plan.key) report.Line(FormatText(Tr("IDS_CONSOLE_KEY_TO_WRITE"), Tr("IDS_DIGITAL_SIGN_HEADER")));
-}
-
-// The plan for a loaded file: the device copy cloned, the file loaded over it (so that what the
-// file does not hold is the device's, as in the window after its automatic "Read all"), and the
-// pages' collection rules applied.
-std::optional<SWritePlan> PlanOfFile(const CConfigurationData& base, const SDeviceImage& device,
-                                     const std::string& file) {
-    const std::unique_ptr<CConfigurationData> loaded = base.Clone();
-    StoreDeviceImage(device, *loaded);
-    if (!LoadConfiguration(*loaded, file)) return std::nullopt;
-    SWritePlan plan;
-    plan.image = ImageToWrite(*loaded, device);
-    // Over a modem the speed list is disabled: the device keeps the speed it has.
-    if (base.connection_type != 1) plan.image.net.speedCode = device.net.speedCode;
-    plan.changes = CompareImages(device, plan.image);
-    return plan;
 }
 
 }  // namespace
@@ -289,7 +177,12 @@ EExitCode RunWriteConfigAction(const SCommandLineOptions& options, CConsole&) {
     }
 
     SWriteOutcome outcome;
-    ran = link.Run([&](const CEvent& stop) { outcome = WritePlan(link, report, c, *plan, stop); });
+    outcome.slave = link.Slave();
+    ran = link.Run([&](const CEvent& stop) {
+        outcome = WritePlan(link.Session(), link.Slave(), c, *plan, stop,
+                            [&report](const std::string& step) { report.Progress(step); });
+    });
+    link.SetSlave(outcome.slave);
     report.ClearProgress();
     CJson written = CJson::Array();
     for (const EWritten block : outcome.written) {

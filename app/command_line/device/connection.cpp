@@ -6,7 +6,6 @@
 #include "link/bus_error.h"
 #include "operations/link_configuration.h"
 #include "operations/long_run_device_operation.h"
-#include "protocol/bus_report_text.h"
 #include "settings/localization.h"
 #include "settings/text_format.h"
 
@@ -31,10 +30,6 @@ private:
 
 }  // namespace
 
-SDeviceFailure LastFailureOf(CModBusHelper& session) {
-    return {session.LastBusError(), session.LastModemError()};
-}
-
 EExitCode ExitCodeOf(const SDeviceFailure& failure, bool interrupted) {
     if (interrupted) return EExitCode::Cancelled;
     switch (failure.bus) {
@@ -56,12 +51,6 @@ EExitCode ExitCodeOf(const SDeviceFailure& failure, bool interrupted) {
         default:
             return EExitCode::DeviceError;
     }
-}
-
-std::string FailureText(const SDeviceFailure& failure) {
-    std::string text = BusReportText(failure.bus, failure.modem);
-    if (text.empty()) text = BusReportText(BusError::Timeout, ModemError::None);
-    return text;
 }
 
 std::optional<std::string> ApplyConnectionOptions(const SCommandLineOptions& o, CConfigurationData& c) {

@@ -18,6 +18,7 @@
 #include "app/command_line/device/report.h"
 #include "app/command_line/options.h"
 #include "app/command_line/signal_watch.h"
+#include "device_image/device_failure.h"
 #include "link/modbus_helper.h"
 #include "operations/long_run_operation.h"
 #include "platform/event.h"
@@ -25,21 +26,9 @@
 
 namespace trv {
 
-// Why a device operation failed, taken on the thread that ran it.
-struct SDeviceFailure {
-    BusError bus = BusError::None;
-    ModemError modem = ModemError::None;
-};
-
-// The calling thread's last outcome in the session.
-SDeviceFailure LastFailureOf(CModBusHelper& session);
-
 // The exit status of a failed device operation: 2 when the port is gone or the modem lost its
 // line, 5 when a signal stopped it, 3 otherwise (no answer, an error answer).
 EExitCode ExitCodeOf(const SDeviceFailure& failure, bool interrupted);
-
-// The text of a failure (the status area's error line).
-std::string FailureText(const SDeviceFailure& failure);
 
 // The connection options of a run (-m -b -A, then -p --phone -d -r) checked in this order and
 // copied into the configuration, for this run only (nothing is saved). The address checked is

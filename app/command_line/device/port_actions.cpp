@@ -6,7 +6,7 @@
 #include "app/command_line/device/actions.h"
 #include "app/command_line/device/connection.h"
 #include "app/command_line/device/options.h"
-#include "app/command_line/device/ports.h"
+#include "device_image/port_descriptions.h"
 #include "operations/scan_for_device_operation.h"
 #include "settings/localization.h"
 #include "settings/text_format.h"

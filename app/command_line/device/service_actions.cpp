@@ -6,7 +6,7 @@
 #include "app/command_line/device/connection.h"
 #include "app/command_line/device/key_option.h"
 #include "app/command_line/device/options.h"
-#include "app/command_line/device/time_text.h"
+#include "device_image/time_text.h"
 #include "protocol/adjustment_text.h"
 #include "protocol/firmware_version.h"
 #include "protocol/session_operations.h"

@@ -1,4 +1,4 @@
-#include "app/command_line/device/image_fields.h"
+#include "device_image/image_fields.h"
 
 #include <charconv>
 #include <utility>
@@ -150,16 +150,6 @@ std::string BlockTitle(EImageBlock block, int number) {
 
 std::string DifferenceLine(const SImageDifference& d) {
     return BlockTitle(d.block, d.number) + ": " + d.field + ": " + d.before + " -> " + d.after;
-}
-
-CJson DifferenceJson(const SImageDifference& d, const char* beforeName, const char* afterName) {
-    CJson json = CJson::Object();
-    json.Set("block", BlockId(d.block));
-    if (d.number != 0) json.Set("number", d.number);
-    json.Set("field", d.field);
-    json.Set(beforeName, d.before);
-    json.Set(afterName, d.after);
-    return json;
 }
 
 }  // namespace trv

@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line/device/image.h"
-#include "app/command_line/device/json.h"
+#include "device_image/device_image.h"
 
 namespace trv {
 
@@ -40,7 +39,5 @@ std::string BlockTitle(EImageBlock block, int number);
 
 // A line "title: field: before -> after".
 std::string DifferenceLine(const SImageDifference& difference);
-// {"block", "number" (channels and inputs), "field", beforeName, afterName}.
-CJson DifferenceJson(const SImageDifference& difference, const char* beforeName, const char* afterName);
 
 }  // namespace trv

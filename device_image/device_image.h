@@ -14,7 +14,8 @@
 #include <optional>
 #include <string>
 
-#include "app/command_line/device/connection.h"
+#include "device_image/device_failure.h"
+#include "platform/event.h"
 #include "protocol/records/device_records.h"
 #include "settings/configuration.h"
 

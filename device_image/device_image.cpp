@@ -1,4 +1,4 @@
-#include "app/command_line/device/image.h"
+#include "device_image/device_image.h"
 
 #include "platform/codepage.h"
 #include "protocol/archive_texts_codec.h"

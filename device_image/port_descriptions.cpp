@@ -1,4 +1,4 @@
-#include "app/command_line/device/ports.h"
+#include "device_image/port_descriptions.h"
 
 #include <unistd.h>
 

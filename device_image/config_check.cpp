@@ -1,4 +1,4 @@
-#include "app/command_line/device/config_check.h"
+#include "device_image/config_check.h"
 
 #include <cmath>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "app/command_line/device/time_text.h"
+#include "device_image/time_text.h"
 
 #include <ctime>
 

@@ -1,0 +1,17 @@
+#include "device_image/device_failure.h"
+
+#include "protocol/bus_report_text.h"
+
+namespace trv {
+
+SDeviceFailure LastFailureOf(CModBusHelper& session) {
+    return {session.LastBusError(), session.LastModemError()};
+}
+
+std::string FailureText(const SDeviceFailure& failure) {
+    std::string text = BusReportText(failure.bus, failure.modem);
+    if (text.empty()) text = BusReportText(BusError::Timeout, ModemError::None);
+    return text;
+}
+
+}  // namespace trv

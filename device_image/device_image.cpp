@@ -1,5 +1,6 @@
 #include "device_image/device_image.h"
 
+#include "device_image/image_fields.h"
 #include "platform/codepage.h"
 #include "protocol/archive_texts_codec.h"
 #include "protocol/channel_codec.h"
@@ -14,42 +15,6 @@
 
 namespace trv {
 namespace {
-
-SGlobalArchiveParameters CommonOfConfiguration(const CConfigurationData& c) {
-    SGlobalArchiveParameters r;
-    r.networkSpeedCode = static_cast<std::uint32_t>(c.port_speed_arch);
-    r.stopBits = c.stop_bits_count;
-    r.parity = static_cast<std::uint32_t>(c.parity);
-    r.networkAddress = c.device_address_arch;
-    r.networkResponseDelay = c.call_delay_arch;
-    r.mode = static_cast<std::uint32_t>(c.mode);
-    r.pollingPeriod = c.polling_interval;
-    r.archivingPeriod = c.archive_period;
-    r.cardOverflow = static_cast<std::uint32_t>(c.overflow_behavior);
-    r.clockCorrection = static_cast<std::int16_t>(c.clock_correction);
-    r.masterSpyTimeout = c.master_spy;
-    r.lineSignatures = c.digital_signature != 0;
-    r.errorLogSuppression = c.errorLogSuppression;
-    r.timeHeader = c.timeheader;
-    return r;
-}
-
-void StoreCommon(const SGlobalArchiveParameters& r, CConfigurationData& c) {
-    c.port_speed_arch = static_cast<std::int32_t>(r.networkSpeedCode);
-    c.stop_bits_count = static_cast<std::uint16_t>(r.stopBits);
-    c.parity = static_cast<std::int32_t>(r.parity);
-    c.device_address_arch = r.networkAddress;
-    c.call_delay_arch = r.networkResponseDelay;
-    c.mode = static_cast<std::int32_t>(r.mode);
-    c.polling_interval = r.pollingPeriod;
-    c.archive_period = r.archivingPeriod;
-    c.overflow_behavior = static_cast<std::int32_t>(r.cardOverflow);
-    c.clock_correction = r.clockCorrection;
-    c.master_spy = r.masterSpyTimeout;
-    c.digital_signature = r.lineSignatures ? 1 : 0;
-    c.errorLogSuppression = r.errorLogSuppression;
-    c.timeheader = r.timeHeader;
-}
 
 template <typename Record, typename Encode, typename Decode>
 Record RoundTrip(const Record& record, Encode encode, Decode decode) {
@@ -104,21 +69,19 @@ std::optional<SDeviceFailure> ReadDeviceImage(CModBusHelper& session, std::uint8
 void StoreDeviceImage(const SDeviceImage& image, CConfigurationData& c) {
     c.channels.resize(kChannelCount);
     for (int n = 0; n < kChannelCount; ++n) {
-        c.channels[static_cast<std::size_t>(n)] = CChanelData::FromDeviceRecord(image.channels[static_cast<std::size_t>(n)]);
+        c.channels[static_cast<std::size_t>(n)] = ChannelDataOf(image.channels[static_cast<std::size_t>(n)]);
         c.ChannelCopyValid[static_cast<std::size_t>(n)] = true;
     }
     c.currentChannels.resize(kCurrentInputCount);
     for (int k = 0; k < kCurrentInputCount; ++k)
         c.currentChannels[static_cast<std::size_t>(k)] =
-            CCurrentChannelData::FromDeviceRecord(image.currents[static_cast<std::size_t>(k)]);
+            CurrentInputDataOf(image.currents[static_cast<std::size_t>(k)]);
     c.CurrentParamsCopyValid = true;
-    StoreCommon(image.common, c);
+    StoreCommonRecord(image.common, c);
     c.GlobalParamsCopyValid = true;
     c.schedule = image.schedule;
     c.ScheduleCopyValid = true;
-    c.port_speed = static_cast<std::int32_t>(image.net.speedCode);
-    c.device_address = image.net.deviceAddress;
-    c.call_delay = image.net.responseDelay;
+    StoreNetRecord(image.net, c);
     c.NetParamsCopyValid = true;
 }
 
@@ -127,12 +90,12 @@ SDeviceImage ImageToWrite(const CConfigurationData& c, const SDeviceImage& devic
     image.slaveId = device.slaveId;
     image.firmware = device.firmware;
     for (std::size_t n = 0; n < image.channels.size(); ++n) {
-        image.channels[n] = n < c.channels.size() ? c.channels[n].ToDeviceRecord() : device.channels[n];
+        image.channels[n] = n < c.channels.size() ? ChannelRecordOf(c.channels[n]) : device.channels[n];
         image.channels[n].channelNumber = static_cast<std::uint16_t>(n);
     }
     for (std::size_t k = 0; k < image.currents.size(); ++k)
-        image.currents[k] = k < c.currentChannels.size() ? c.currentChannels[k].ToDeviceRecord() : device.currents[k];
-    image.common = CommonOfConfiguration(c);
+        image.currents[k] = k < c.currentChannels.size() ? CurrentInputRecordOf(c.currentChannels[k]) : device.currents[k];
+    image.common = CommonRecordOf(c);
     image.common.errorLogSuppression = device.common.errorLogSuppression;
     if (HasArchiveTexts(device.firmware)) {
         image.common.noDataText = Tr("IDS_NO_DEVICE_DATA");
@@ -144,9 +107,7 @@ SDeviceImage ImageToWrite(const CConfigurationData& c, const SDeviceImage& devic
     }
     image.schedule = c.schedule;
     for (SScheduleRange& range : image.schedule.ranges) range.startSecond = range.endSecond = 0;
-    image.net.speedCode = static_cast<std::uint32_t>(c.port_speed);
-    image.net.deviceAddress = c.device_address;
-    image.net.responseDelay = c.call_delay;
+    image.net = NetRecordOf(c);
     return image;
 }
 

@@ -14,6 +14,21 @@
 
 namespace trv {
 
+// The configuration's form of a block and the device's record are one table of fields per block
+// (network, common, channel, current input), walked both ways and for the texts above. What is
+// set here is all a record gets: a channel record keeps channelNumber for the operation to set;
+// the common record's archive texts, which no file holds, stay empty.
+SNetParameters NetRecordOf(const CConfigurationData& configuration);
+void StoreNetRecord(const SNetParameters& record, CConfigurationData& configuration);
+SGlobalArchiveParameters CommonRecordOf(const CConfigurationData& configuration);
+void StoreCommonRecord(const SGlobalArchiveParameters& record, CConfigurationData& configuration);
+// At most 31 characters of the name go into the record; archiving and "archive on failure" are
+// on only for 1, "in use" for anything but 0.
+SIndividualArchiveParameters ChannelRecordOf(const CChanelData& channel);
+CChanelData ChannelDataOf(const SIndividualArchiveParameters& record);
+SCurrentChannelArchiveParameters CurrentInputRecordOf(const CCurrentChannelData& input);
+CCurrentChannelData CurrentInputDataOf(const SCurrentChannelArchiveParameters& record);
+
 enum class EImageBlock { Network, Common, Schedule, Channel, CurrentInput };
 
 struct SImageDifference {

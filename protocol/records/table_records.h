@@ -1,6 +1,6 @@
 #pragma once
-// The table and configuration forms of the archive channel and the current input, and their
-// conversions to the device records.
+// The table and configuration forms of the archive channel and the current input. Their
+// mapping to the device records is the device image's field table (device_image/image_fields.h).
 
 #include <cstdint>
 #include <string>
@@ -39,11 +39,6 @@ public:
 
     // Equal when every field but the two parameter-name fields is equal.
     bool operator==(const CChanelData& other) const;
-
-    // Field by field; at most 31 characters of the name go into the record. The channel number
-    // is left for the operation that uses the record to set.
-    SIndividualArchiveParameters ToDeviceRecord() const;
-    static CChanelData FromDeviceRecord(const SIndividualArchiveParameters& record);
 };
 
 class CCurrentChannelData : public IUserData {
@@ -54,9 +49,6 @@ public:
     float max_phisical = 100.0f;
 
     bool operator==(const CCurrentChannelData& other) const;
-
-    SCurrentChannelArchiveParameters ToDeviceRecord() const;
-    static CCurrentChannelData FromDeviceRecord(const SCurrentChannelArchiveParameters& record);
 };
 
 }  // namespace trv

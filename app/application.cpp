@@ -12,7 +12,8 @@
 namespace trv {
 
 void StartProcessObjects() {
-    GetLocalization();
+    // The defaults of the configuration take English texts until the saved language is known.
+    GetLocalization()->SelectLanguage("English");
     CConfigurationData* configuration = GetConfiguration();
     const std::string settingsFile = GetAppDataPath(true);
     if (!settingsFile.empty()) LoadConfiguration(*configuration, settingsFile);

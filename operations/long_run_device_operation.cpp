@@ -1,9 +1,14 @@
 #include "operations/long_run_device_operation.h"
 
+#include "link/bus_error.h"
 #include "link/modbus_helper.h"
 #include "link/thread_alert.h"
 
 namespace trv {
+
+SDeviceOutcome LastOutcomeOf(const CModBusHelper& session) {
+    return {ToCode(session.LastBusError()), ToCode(session.LastModemError())};
+}
 
 void CLongRunDeviceOperation::Start(CEvent* stopEvent) {
     CLongRunOperation::Start(stopEvent);
@@ -16,6 +21,10 @@ void CLongRunDeviceOperation::Cancel() {
     const std::thread::id thread = thread_;
     if (session_ && session_->IsInitialized() && thread != std::thread::id())
         session_->CancelTransferOf(thread);
+}
+
+void CLongRunDeviceOperation::RunEnded() {
+    if (session_) outcome_ = LastOutcomeOf(*session_);
 }
 
 }  // namespace trv

@@ -4,6 +4,7 @@
 // at once instead of after the device's time-out.
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
 
 #include "operations/long_run_operation.h"
@@ -11,6 +12,16 @@
 namespace trv {
 
 class CModBusHelper;
+
+// How the session's last request of a thread ended: its bus and modem error codes (0: none).
+struct SDeviceOutcome {
+    std::uint32_t bus = 0;
+    std::uint32_t modem = 0;
+    bool operator==(const SDeviceOutcome&) const = default;
+};
+
+// The calling thread's last outcome in the session.
+SDeviceOutcome LastOutcomeOf(const CModBusHelper& session);
 
 class CLongRunDeviceOperation : public CLongRunOperation {
 public:
@@ -21,10 +32,18 @@ public:
     void Start(CEvent* stopEvent) override;
     void Cancel() override;
 
+    // Keeps the session's outcome of the worker's last request.
+    void RunEnded() override;
+
+    // The outcome kept when the run ended under a runner: read it there, not through the session,
+    // whose codes belong to the thread that asks.
+    SDeviceOutcome Outcome() const { return outcome_; }
+
     CModBusHelper* Session() const { return session_; }
 
 private:
     CModBusHelper* session_;
+    SDeviceOutcome outcome_;
     std::atomic<std::thread::id> thread_{};
 };
 

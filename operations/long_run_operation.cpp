@@ -4,11 +4,18 @@ namespace trv {
 
 void CLongRunOperation::Start(CEvent* stopEvent) {
     if (!stopEvent) return;
+    // Under the lock a Cancel() either came before the switch, and is carried over to the new
+    // event, or comes after it and sets the new event itself: it cannot set an event that the run
+    // no longer looks at.
+    std::lock_guard guard(switchLock_);
     stopEvent_.store(stopEvent);
-    // A cancel that came before the switch must reach the event the run looks at.
-    if (ownStopEvent_.IsSet()) stopEvent->Set();
+    if (cancelled_) stopEvent->Set();
 }
 
-void CLongRunOperation::Cancel() { stopEvent_.load()->Set(); }
+void CLongRunOperation::Cancel() {
+    std::lock_guard guard(switchLock_);
+    cancelled_ = true;
+    stopEvent_.load()->Set();
+}
 
 }  // namespace trv

@@ -15,10 +15,7 @@ namespace trv {
 // ---------------------------------------------------------------------------------------------
 // The object
 
-CConfigurationData::CConfigurationData() {
-    GetLocalization()->SelectLanguage("English");
-    SetDefaults();
-}
+CConfigurationData::CConfigurationData() { SetDefaults(); }
 
 std::unique_ptr<CConfigurationData> CConfigurationData::Clone() const {
     return std::unique_ptr<CConfigurationData>(new CConfigurationData(*this));

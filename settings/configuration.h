@@ -29,8 +29,10 @@ struct SSynchronizationSettings {
 
 class CConfigurationData {
 public:
-    // Empty strings, default schedule and synchronization; selects "English" in the localization
-    // table, then SetDefaults() with that language's texts.
+    // Empty strings, default schedule and synchronization: SetDefaults() with the current
+    // language's texts. Selects no language: a configuration read for a look (a preview of a
+    // .cfg file) must not switch the program's language. Start-up selects one before the
+    // process-wide configuration is made.
     CConfigurationData();
     virtual ~CConfigurationData() = default;
 

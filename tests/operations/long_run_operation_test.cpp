@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 namespace trv {
@@ -15,7 +16,8 @@ public:
     bool Run(CEvent* stopEvent) override {
         Start(stopEvent);
         started.Set();
-        return !StopEvent().Wait(-1ms);
+        // Bounded, so that a lost cancel fails the test instead of hanging it.
+        return !StopEvent().Wait(30s);
     }
     CEvent started;
 };
@@ -48,6 +50,28 @@ TEST(LongRunOperation, GivenStopEventIsTheOneCancelSets) {
     op.Cancel();
     worker.join();
     EXPECT_TRUE(windowStop.IsSet());
+}
+
+// Start() switches to the given event while another thread cancels: whichever comes first, the
+// cancel reaches the event the run waits on. Repeated, since each round may order them otherwise;
+// both threads spin towards the same moment so that the two calls overlap.
+TEST(LongRunOperation, CancelWhileTheRunSwitchesToAGivenEventIsNotLost) {
+    for (int round = 0; round < 2000; ++round) {
+        WaitingOperation op;
+        CEvent windowStop;
+        std::atomic<bool> go{false};
+        bool result = true;
+        std::thread worker([&] {
+            while (!go.load()) {
+            }
+            result = op.Run(&windowStop);
+        });
+        go.store(true);
+        op.Cancel();
+        worker.join();
+        ASSERT_FALSE(result) << "round " << round;
+        ASSERT_TRUE(windowStop.IsSet()) << "round " << round;
+    }
 }
 
 }  // namespace

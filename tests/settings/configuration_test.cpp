@@ -108,9 +108,16 @@ void FillWithNonDefaults(CConfigurationData& c) {
     c.synchronization = {true, true, true, 0.5f, "/srv/логгер/card\r", 2};
 }
 
+// A configuration made for a look (a preview of a .cfg file) leaves the program's language
+// alone: from a state without a selection, there is still none.
+TEST_F(ConfigurationFileTest, MakingAConfigurationSelectsNoLanguage) {
+    DestroyLocalization();
+    CConfigurationData c;
+    EXPECT_EQ(GetLocalization()->GetCurrentLanguage(), "");
+}
+
 TEST_F(ConfigurationFileTest, DefaultsWithoutSettingsFile) {
     CConfigurationData c;
-    EXPECT_EQ(GetLocalization()->GetCurrentLanguage(), "English");
     EXPECT_EQ(c.com_port, "COM1");
     EXPECT_EQ(c.device_address, 16);
     EXPECT_EQ(c.port_speed, 3);

@@ -4,10 +4,6 @@
 
 namespace trv {
 
-SDeviceFailure LastFailureOf(CModBusHelper& session) {
-    return {session.LastBusError(), session.LastModemError()};
-}
-
 std::string FailureText(const SDeviceFailure& failure) {
     std::string text = BusReportText(failure.bus, failure.modem);
     if (text.empty()) text = BusReportText(BusError::Timeout, ModemError::None);

@@ -1,19 +1,15 @@
 #pragma once
-// Why a device operation failed, as the thread that ran it saw it.
+// Why a device operation failed, as the thread that ran it saw it: the outcome an operation keeps
+// when its run ends (operations/long_run_device_operation.h), or LastOutcomeOf the thread that
+// made the requests.
 
 #include <string>
 
-#include "link/modbus_helper.h"
+#include "operations/long_run_device_operation.h"
 
 namespace trv {
 
-struct SDeviceFailure {
-    BusError bus = BusError::None;
-    ModemError modem = ModemError::None;
-};
-
-// The calling thread's last outcome in the session.
-SDeviceFailure LastFailureOf(CModBusHelper& session);
+using SDeviceFailure = SDeviceOutcome;
 
 // The text of a failure (the status area's error line); a failure without a code of its own
 // reads as a time-out.

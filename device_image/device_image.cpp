@@ -29,9 +29,9 @@ void ApplyCommonReadRules(SGlobalArchiveParameters& record) {
     if (ContainsCp1251UpperHalf(record.timeHeader)) record.timeHeader = Tr("IDS_EDIT_CLOCK_HEADER");
 }
 
-std::optional<SDeviceFailure> ReadDeviceImage(CModBusHelper& session, std::uint8_t slave, const CEvent& stop,
+std::optional<SDeviceOutcome> ReadDeviceImage(CModBusHelper& session, std::uint8_t slave, const CEvent& stop,
                                               SDeviceImage& image, const ReadProgress& progress) {
-    const auto failed = [&session] { return LastFailureOf(session); };
+    const auto failed = [&session] { return LastOutcomeOf(session); };
     for (std::uint16_t n = 0; n < kChannelCount; ++n) {
         if (progress) progress(FormatText(Tr("IDS_READING_CHANNEL"), n + 1));
         auto channel = ReadIndividualArchiveParameters(session, slave, n, &stop);

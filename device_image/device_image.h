@@ -37,7 +37,7 @@ using ReadProgress = std::function<void(const std::string&)>;
 // Reads the device in the order of "Read all": channels 0 to 63, the identification, the
 // current inputs, the common parameters, the schedule, the network parameters. Stops at the
 // first block that fails and returns why; nothing when the whole image was read.
-std::optional<SDeviceFailure> ReadDeviceImage(CModBusHelper& session, std::uint8_t slave,
+std::optional<SDeviceOutcome> ReadDeviceImage(CModBusHelper& session, std::uint8_t slave,
                                               const CEvent& stop, SDeviceImage& image,
                                               const ReadProgress& progress);
 

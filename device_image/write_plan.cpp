@@ -18,7 +18,7 @@ namespace {
 bool WriteNetwork(CModBusHelper& session, CConfigurationData& c, const SNetParameters& net, const CEvent& stop,
                   SWriteOutcome& outcome) {
     if (!WriteNetParameters(session, outcome.slave, net, &stop)) {
-        const SDeviceFailure failure = LastFailureOf(session);
+        const SDeviceFailure failure = LastOutcomeOf(session);
         const bool timedOut = failure.bus == BusError::Timeout &&
                               (failure.modem == ModemError::None || failure.modem == ModemError::Timeout);
         if (!timedOut || stop.IsSet()) {
@@ -83,7 +83,7 @@ SWriteOutcome WritePlan(CModBusHelper& session, std::uint8_t slave, CConfigurati
         if (progress) progress(step);
     };
     const auto step = [&](bool ok, EWritten block) {
-        if (!ok) outcome.failure = LastFailureOf(session);
+        if (!ok) outcome.failure = LastOutcomeOf(session);
         else outcome.written.push_back(block);
         return ok;
     };
@@ -108,7 +108,7 @@ SWriteOutcome WritePlan(CModBusHelper& session, std::uint8_t slave, CConfigurati
     for (const SIndividualArchiveParameters& channel : image.channels) {
         show(FormatText(Tr("IDS_WRITING_CHANNEL"), channel.channelNumber + 1));
         if (!WriteIndividualArchiveParameters(session, slave, channel, &stop)) {
-            outcome.failure = LastFailureOf(session);
+            outcome.failure = LastOutcomeOf(session);
             return outcome;
         }
     }

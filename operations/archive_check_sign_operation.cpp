@@ -11,7 +11,7 @@ bool CCheckDigitalSignOperation::Run(CEvent* stopEvent) {
 }
 
 std::optional<std::vector<SCheckDigitalSignEntry>> CCheckDigitalSignOperation::CheckOnly() {
-    const auto checked = CheckFileSignatures(input_.files, input_.key, Hooks());
+    const auto checked = CheckFileSignatures(input_.files, input_.key, Hooks(input_.files));
     if (!checked) return std::nullopt;
     std::vector<SCheckDigitalSignEntry> results;
     results.reserve(checked->size());
@@ -22,7 +22,7 @@ std::optional<std::vector<SCheckDigitalSignEntry>> CCheckDigitalSignOperation::C
 std::optional<std::vector<SCheckDigitalSignEntry>> CCheckDigitalSignOperation::CheckAndLocate() {
     std::vector<SCheckDigitalSignEntry> results;
     results.reserve(input_.files.size());
-    SArchiveTaskHooks hooks = Hooks();
+    SArchiveTaskHooks hooks = Hooks(input_.files);
     for (std::size_t i = 0; i < input_.files.size(); ++i) {
         if (hooks.StopRequested()) return std::nullopt;
         // The locating pass reads one file at a time; the run's report names the file in the run.

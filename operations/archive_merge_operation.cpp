@@ -4,7 +4,7 @@ namespace trv {
 
 bool CMergeFilesOperation::Run(CEvent* stopEvent) {
     Start(stopEvent);
-    report_ = MergeArchiveFiles(input_.inputs, input_.output, Hooks());
+    report_ = MergeArchiveFiles(input_.inputs, input_.output, Hooks(input_.inputs));
     return report_.result != MergeResult::Stopped;
 }
 

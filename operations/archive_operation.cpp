@@ -2,24 +2,19 @@
 
 namespace trv {
 
-SArchiveProgress CArchiveOperation::Progress() const {
-    std::lock_guard guard(progressLock_);
-    return progress_;
-}
-
-SArchiveTaskHooks CArchiveOperation::Hooks() {
+SArchiveTaskHooks CArchiveOperation::Hooks(const std::vector<std::string>& files) {
     SArchiveTaskHooks hooks;
     hooks.stopRequested = [this] { return IsStopped(); };
-    hooks.progress = [this](const SArchiveProgress& p) { Report(p); };
+    hooks.progress = [this, &files](const SArchiveProgress& report) {
+        ProgressState().Update([&files, &report](SOperationProgress& p) {
+            p.done = report.file;
+            p.total = report.files;
+            p.current = report.file < files.size() ? files[report.file] : std::string();
+            p.currentDone = report.fileDone;
+            p.currentSize = report.fileSize;
+        });
+    };
     return hooks;
-}
-
-void CArchiveOperation::Report(const SArchiveProgress& progress) {
-    {
-        std::lock_guard guard(progressLock_);
-        progress_ = progress;
-    }
-    if (listener_) listener_(progress);
 }
 
 }  // namespace trv

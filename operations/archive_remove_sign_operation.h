@@ -2,8 +2,8 @@
 // CRemoveSignOperation: writes copies of archive files without their signature blocks into an
 // output folder, each target replaced only when its copy is complete.
 //
-// The question about an existing target is asked on the worker thread; a window must hand it to
-// its own thread and wait for the answer. Without a question an existing target is skipped.
+// A target that exists already is asked about (see SetQuestions) without the Append answers: it
+// is replaced whole or left. Without questions an existing target is skipped.
 
 #include <string>
 #include <vector>
@@ -16,7 +16,6 @@ namespace trv {
 struct SRemoveSignInput {
     std::vector<std::string> sources;
     std::string outputFolder;
-    ExistingTargetQuestion askExisting;
 };
 
 class CRemoveSignOperation : public CArchiveOperation {

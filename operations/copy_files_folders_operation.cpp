@@ -31,8 +31,7 @@ bool EndsWith(std::string_view text, std::string_view tail) {
 
 // The failures to open a local file that the user can mend (let the other program go, grant the
 // permission); any other failure skips the file without asking.
-std::optional<CCopyFilesFoldersOperation::ELocalError> LocalErrorOf(int error) {
-    using ELocalError = CCopyFilesFoldersOperation::ELocalError;
+std::optional<ELocalError> LocalErrorOf(int error) {
     if (error == EBUSY) return ELocalError::Sharing;
     if (error == EACCES || error == EPERM) return ELocalError::AccessDenied;
     return std::nullopt;
@@ -90,7 +89,7 @@ bool CCopyFilesFoldersOperation::Run(CEvent* stopEvent) {
     Start(stopEvent);
     state_ = EState::Started;
     items_.clear();
-    progress_.Reset();
+    ProgressState().Reset();
     summary_ = SCopySummary();
     cancelled_ = false;
     if (source_.entries.empty()) source_.entries = ListCardFolder(source_.cardFolder);
@@ -102,7 +101,7 @@ bool CCopyFilesFoldersOperation::Run(CEvent* stopEvent) {
         return false;
     }
     summary_.filesFound = static_cast<unsigned>(items_.size());
-    if (onTotals) onTotals(progress_.Snapshot());
+    if (onTotals) onTotals(Progress());
 
     state_ = EState::Copying;
     const bool result = Copy();
@@ -140,7 +139,7 @@ bool CCopyFilesFoldersOperation::Scan(const std::vector<CFileFolderInfo>& list,
             if (!TakesFile(name)) continue;
             foundFile = true;
             items_.push_back({entry.card, localFolder, cardFolder});
-            progress_.AddTotal(entry.card.size);
+            ProgressState().AddTotal(entry.card.size);
         }
         if (IsStopped()) return false;
     }
@@ -172,30 +171,30 @@ bool CCopyFilesFoldersOperation::Copy() {
     return !IsStopped();
 }
 
-CCopyFilesFoldersOperation::EExistingFile CCopyFilesFoldersOperation::DecideExisting(
+EExistingFileAnswer CCopyFilesFoldersOperation::DecideExisting(
     const std::string& localPath) {
-    if (appendAll) return EExistingFile::Append;
-    if (rewriteAll) return EExistingFile::Rewrite;
-    if (access(localPath.c_str(), F_OK) != 0) return EExistingFile::Append;  // a new file
-    if (skipAll || !askExistingFile) return EExistingFile::Skip;
-    const EExistingFile answer = askExistingFile(localPath);
+    if (appendAll) return EExistingFileAnswer::Append;
+    if (rewriteAll) return EExistingFileAnswer::Rewrite;
+    if (access(localPath.c_str(), F_OK) != 0) return EExistingFileAnswer::Append;  // a new file
+    if (skipAll || !Questions()) return EExistingFileAnswer::Skip;
+    const EExistingFileAnswer answer = Questions()->AskExistingFile({localPath, true});
     switch (answer) {
-        case EExistingFile::AppendAll: appendAll = true; return EExistingFile::Append;
-        case EExistingFile::RewriteAll: rewriteAll = true; return EExistingFile::Rewrite;
-        case EExistingFile::SkipAll: skipAll = true; return EExistingFile::Skip;
-        case EExistingFile::Append:
-        case EExistingFile::Rewrite:
-        case EExistingFile::Skip:
-        case EExistingFile::Cancel: return answer;
+        case EExistingFileAnswer::AppendAll: appendAll = true; return EExistingFileAnswer::Append;
+        case EExistingFileAnswer::RewriteAll: rewriteAll = true; return EExistingFileAnswer::Rewrite;
+        case EExistingFileAnswer::SkipAll: skipAll = true; return EExistingFileAnswer::Skip;
+        case EExistingFileAnswer::Append:
+        case EExistingFileAnswer::Rewrite:
+        case EExistingFileAnswer::Skip:
+        case EExistingFileAnswer::Cancel: return answer;
     }
-    return EExistingFile::Skip;
+    return EExistingFileAnswer::Skip;
 }
 
 bool CCopyFilesFoldersOperation::OpenLocal(CLocalTargetFile& local, const std::string& localPath) {
     while (!local.Open(localPath)) {
         const std::optional<ELocalError> error = LocalErrorOf(errno);
-        if (skipOnLocalError || !askLocalError || !error || IsStopped()) return false;
-        const ELocalErrorAnswer answer = askLocalError(localPath, *error);
+        if (skipOnLocalError || !Questions() || !error || IsStopped()) return false;
+        const ELocalErrorAnswer answer = Questions()->AskLocalError({localPath, *error});
         if (answer == ELocalErrorAnswer::Retry) continue;
         if (answer == ELocalErrorAnswer::Abort) cancelled_ = true;
         return false;
@@ -208,32 +207,36 @@ void CCopyFilesFoldersOperation::CopyItem(const SCopyItem& item) {
     const std::string localPath = JoinLocal(item.localFolder, name);
     const std::string cardPath = JoinCardPath(item.cardFolder, name);
     const std::uint64_t cardSize = item.entry.size;
-    progress_.BeginFile(name, cardSize);
+    COperationProgress& progress = ProgressState();
+    progress.BeginItem(name, cardSize);
 
-    const EExistingFile decision = DecideExisting(localPath);
-    if (decision == EExistingFile::Cancel) {
+    const EExistingFileAnswer decision = DecideExisting(localPath);
+    if (decision == EExistingFileAnswer::Cancel) {
         cancelled_ = true;
         return;
     }
-    if (decision == EExistingFile::Skip) {
+    if (decision == EExistingFileAnswer::Skip) {
         ++summary_.filesSkipped;
-        progress_.AddDone(cardSize);
+        progress.AddDone(cardSize);
+        progress.EndItem(EItemOutcome::Skipped);
         return;
     }
-    const bool rewrite = decision == EExistingFile::Rewrite;
+    const bool rewrite = decision == EExistingFileAnswer::Rewrite;
 
     CLocalTargetFile local;
     if (!OpenLocal(local, localPath)) {
         ++summary_.filesLocalError;
-        progress_.AddDone(cardSize);
+        progress.AddDone(cardSize);
+        progress.EndItem(EItemOutcome::Failed);
         Report(name + " skipped due to local access error\n");
         return;
     }
     const std::uint64_t localSize = local.Size().value_or(0);
     if (!rewrite && localSize == cardSize) {
         ++summary_.filesComplete;
-        progress_.AddDone(cardSize);
-        progress_.SetFileDone(cardSize);
+        progress.AddDone(cardSize);
+        progress.SetCurrentDone(cardSize);
+        progress.EndItem(EItemOutcome::Done);
         Report(name + " 100%\n");
         return;
     }
@@ -246,7 +249,8 @@ void CCopyFilesFoldersOperation::CopyItem(const SCopyItem& item) {
         if (!cardBytes) {
             if (IsStopped()) return;
             ++summary_.filesIncomplete;
-            progress_.AddDone(cardSize);
+            progress.AddDone(cardSize);
+            progress.EndItem(EItemOutcome::Failed);
             Report(name + " not read: the device did not answer\n");
             return;
         }
@@ -257,12 +261,13 @@ void CCopyFilesFoldersOperation::CopyItem(const SCopyItem& item) {
     }
     if (offset == 0 ? !local.Truncate() : !local.SeekToEnd()) {
         ++summary_.filesLocalError;
-        progress_.AddDone(cardSize);
+        progress.AddDone(cardSize);
+        progress.EndItem(EItemOutcome::Failed);
         Report(name + " skipped due to local access error\n");
         return;
     }
-    progress_.AddDone(offset);
-    progress_.SetFileDone(offset);
+    progress.AddDone(offset);
+    progress.SetCurrentDone(offset);
 
     const std::string startText = PercentText(FilePercent(offset, cardSize));
     if (console) {
@@ -271,19 +276,23 @@ void CCopyFilesFoldersOperation::CopyItem(const SCopyItem& item) {
     }
     const SCardCopyResult outcome = card_.ReadFileInto(
         cardPath, offset, item.entry, local.Fd(), !unlockedRead,
-        [this](std::uint64_t bytes) {
-            progress_.AddFileDone(bytes);
-            progress_.AddDone(bytes);
-        },
+        [&progress](std::uint64_t bytes) { progress.Advance(bytes); },
         StopEvent());
     summary_.bytesCopied += outcome.bytesWritten;
     if (console) {
         console->TransferEnd();
-        console->Write(PercentText(FilePercent(progress_.FileDone(), cardSize)) + "\n");
+        console->Write(PercentText(FilePercent(progress.CurrentDone(), cardSize)) + "\n");
     }
-    if (outcome.end == ECardCopyEnd::Complete) ++summary_.filesComplete;
-    else if (outcome.end == ECardCopyEnd::LocalError) ++summary_.filesLocalError;
-    else if (!IsStopped()) ++summary_.filesIncomplete;
+    if (outcome.end == ECardCopyEnd::Complete) {
+        ++summary_.filesComplete;
+        progress.EndItem(EItemOutcome::Done);
+    } else if (outcome.end == ECardCopyEnd::LocalError) {
+        ++summary_.filesLocalError;
+        progress.EndItem(EItemOutcome::Failed);
+    } else if (!IsStopped()) {
+        ++summary_.filesIncomplete;
+        progress.EndItem(EItemOutcome::Failed);
+    }
 }
 
 }  // namespace trv

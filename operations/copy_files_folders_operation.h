@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "operations/card_files.h"
-#include "operations/copy_progress.h"
 #include "operations/long_run_device_operation.h"
+#include "operations/operation_questions.h"
 #include "protocol/records/device_records.h"
 
 namespace trv {
@@ -80,17 +80,6 @@ struct SCopySummary {
 class CCopyFilesFoldersOperation : public CLongRunDeviceOperation {
 public:
     enum class EState { Idle = 0, Started = 1, Scanning = 2, Copying = 3, Finished = 4 };
-    // The answers for an existing local file. Append continues it by the size rule, Rewrite
-    // copies the card file from its start, Skip leaves it; the "All" answers also set the option
-    // of that name for the rest of the run. Cancel skips it and ends the copy.
-    enum class EExistingFile { Append, AppendAll, Rewrite, RewriteAll, Skip, SkipAll, Cancel };
-    // Why a local file could not be opened for the copy: another program holds it, or this user
-    // may not write it.
-    enum class ELocalError { Sharing, AccessDenied };
-    // The answers for such a file: Abort skips it and ends the copy, Retry opens it again (and
-    // asks again when that fails), Ignore skips it.
-    enum class ELocalErrorAnswer { Abort, Retry, Ignore };
-
     // session: whose transfers a cancel aborts (null for a card that is not a device).
     CCopyFilesFoldersOperation(ICardFiles& card, SFileFolderList source,
                                CModBusHelper* session = nullptr);
@@ -100,28 +89,25 @@ public:
     bool appendAll = false;
     bool rewriteAll = false;
     bool skipAll = false;
-    // A local file that cannot be opened is skipped without asking askLocalError.
+    // A local file that cannot be opened is skipped without asking.
     bool skipOnLocalError = false;
     ECopyFilter filter = ECopyFilter::AllWithFolders;
     // Each card file is read with the device session taken per chunk, so that other requests get
     // the bus between the chunks of a long file; off, the session is held for the whole file.
     bool unlockedRead = false;
-    // Asked (on the worker thread) for an existing local file when no "all" option decides;
-    // without it the file is skipped.
-    std::function<EExistingFile(const std::string& localPath)> askExistingFile;
-    // Asked (on the worker thread) for a local file that cannot be opened because of another
-    // program or a missing permission, unless skipOnLocalError; without it the file is skipped.
-    // Other failures to open skip the file without asking.
-    std::function<ELocalErrorAnswer(const std::string& localPath, ELocalError error)> askLocalError;
+    // Questions (see SetQuestions): an existing local file, when no "all" option decides, is asked
+    // about with Append offered; a local file that cannot be opened because of another program or
+    // a missing permission is asked about unless skipOnLocalError. Without questions such a file
+    // is skipped, as are files that fail to open otherwise. A Cancel or Abort answer skips the
+    // file and ends the copy; Retry opens it again.
     // Called once when the scan is over (totals known).
-    std::function<void(const SCopyProgress&)> onTotals;
+    std::function<void(const SOperationProgress&)> onTotals;
     // The console of a command-line run; null in the window.
     ICopyConsole* console = nullptr;
 
     bool Run(CEvent* stopEvent) override;
 
     EState State() const { return state_; }
-    const CCopyProgress& Progress() const { return progress_; }
     const SCopySummary& Summary() const { return summary_; }
 
 private:
@@ -136,7 +122,7 @@ private:
     bool TakesFile(std::string_view name) const;
     bool Copy();
     void CopyItem(const SCopyItem& item);
-    EExistingFile DecideExisting(const std::string& localPath);
+    EExistingFileAnswer DecideExisting(const std::string& localPath);
     bool OpenLocal(CLocalTargetFile& local, const std::string& localPath);
     std::vector<CFileFolderInfo> ListCardFolder(const std::string& cardFolder);
     void Report(const std::string& text);
@@ -145,7 +131,6 @@ private:
     ICardFiles& card_;
     SFileFolderList source_;
     std::atomic<EState> state_{EState::Idle};
-    CCopyProgress progress_;
     std::vector<SCopyItem> items_;
     SCopySummary summary_;
     bool cancelled_ = false;

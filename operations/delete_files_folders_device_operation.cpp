@@ -16,6 +16,16 @@ bool IsDeletable(const CFileFolderInfo& entry) {
     return IsSafeCardName(std::string_view(path).substr(path.rfind(kCardSeparator) + 1));
 }
 
+EItemOutcome ItemOutcomeOf(EDeleteOutcome outcome) {
+    switch (outcome) {
+        case EDeleteOutcome::Deleted: return EItemOutcome::Done;
+        case EDeleteOutcome::Refused: return EItemOutcome::Skipped;
+        case EDeleteOutcome::NotTried:
+        case EDeleteOutcome::Failed: break;
+    }
+    return EItemOutcome::Failed;
+}
+
 }  // namespace
 
 CDeleteFilesFoldersDeviceOperation::CDeleteFilesFoldersDeviceOperation(
@@ -24,32 +34,22 @@ CDeleteFilesFoldersDeviceOperation::CDeleteFilesFoldersDeviceOperation(
       session_(session),
       slave_(slave),
       entries_(std::move(entries)),
-      outcomes_(entries_.size(), EDeleteOutcome::NotTried) {}
+      outcomes_(entries_.size(), EDeleteOutcome::NotTried) {
+    ProgressState().SetTotal(entries_.size());
+}
 
 bool CDeleteFilesFoldersDeviceOperation::Run(CEvent* stopEvent) {
     Start(stopEvent);
     if (IsStopped()) return false;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        BeginEntry(entries_[i].fullPath);
+        COperationProgress& progress = ProgressState();
+        progress.BeginItem(entries_[i].fullPath);
         outcomes_[i] = DeleteEntry(entries_[i]);
-        done_.store(i + 1);
+        progress.AddDone(1);
+        progress.EndItem(ItemOutcomeOf(outcomes_[i]));
         if (IsStopped()) return false;
     }
     return !IsStopped();
-}
-
-SDeleteProgress CDeleteFilesFoldersDeviceOperation::Progress() const {
-    SDeleteProgress progress;
-    progress.done = done_.load();
-    progress.total = entries_.size();
-    std::lock_guard guard(pathLock_);
-    progress.path = currentPath_;
-    return progress;
-}
-
-void CDeleteFilesFoldersDeviceOperation::BeginEntry(const std::string& path) {
-    std::lock_guard guard(pathLock_);
-    currentPath_ = path;
 }
 
 EDeleteOutcome CDeleteFilesFoldersDeviceOperation::DeleteEntry(const CFileFolderInfo& entry) {

@@ -16,9 +16,7 @@
 //
 // Cancel() ends the run before the next entry and aborts the transfer in progress.
 
-#include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -35,12 +33,6 @@ enum class EDeleteOutcome {
     Refused,  // the entry's name is not one to delete
 };
 
-struct SDeleteProgress {
-    std::size_t done = 0;   // entries finished
-    std::size_t total = 0;  // entries in the input
-    std::string path;       // the entry in progress (empty before the first)
-};
-
 class CDeleteFilesFoldersDeviceOperation : public CLongRunDeviceOperation {
 public:
     CDeleteFilesFoldersDeviceOperation(CModBusHelper& session, std::uint8_t slave,
@@ -49,8 +41,8 @@ public:
     // False when stopped (before the first entry or between two).
     bool Run(CEvent* stopEvent) override;
 
-    // Safe from any thread while the run goes on.
-    SDeleteProgress Progress() const;
+    // Progress(): done and total count entries, the current item is the entry's card path; an
+    // entry whose name is refused ends as skipped.
 
     // One per input entry, in input order; read after Run() has returned.
     const std::vector<EDeleteOutcome>& Outcomes() const { return outcomes_; }
@@ -58,16 +50,11 @@ public:
 private:
     EDeleteOutcome DeleteEntry(const CFileFolderInfo& entry);
     bool DeleteFolder(const std::string& path);
-    void BeginEntry(const std::string& path);
 
     CModBusHelper& session_;
     std::uint8_t slave_;
     std::vector<CFileFolderInfo> entries_;
     std::vector<EDeleteOutcome> outcomes_;
-
-    std::atomic<std::size_t> done_{0};
-    mutable std::mutex pathLock_;
-    std::string currentPath_;
 };
 
 }  // namespace trv

@@ -1,13 +1,12 @@
 #include "operations/long_run_device_operation.h"
 
-#include "link/bus_error.h"
 #include "link/modbus_helper.h"
 #include "link/thread_alert.h"
 
 namespace trv {
 
 SDeviceOutcome LastOutcomeOf(const CModBusHelper& session) {
-    return {ToCode(session.LastBusError()), ToCode(session.LastModemError())};
+    return {session.LastBusError(), session.LastModemError()};
 }
 
 void CLongRunDeviceOperation::Start(CEvent* stopEvent) {

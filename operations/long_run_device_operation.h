@@ -4,19 +4,19 @@
 // at once instead of after the device's time-out.
 
 #include <atomic>
-#include <cstdint>
 #include <thread>
 
+#include "link/bus_error.h"
 #include "operations/long_run_operation.h"
 
 namespace trv {
 
 class CModBusHelper;
 
-// How the session's last request of a thread ended: its bus and modem error codes (0: none).
+// How the session's last request of a thread ended: its bus and modem error codes.
 struct SDeviceOutcome {
-    std::uint32_t bus = 0;
-    std::uint32_t modem = 0;
+    BusError bus = BusError::None;
+    ModemError modem = ModemError::None;
     bool operator==(const SDeviceOutcome&) const = default;
 };
 

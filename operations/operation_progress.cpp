@@ -2,6 +2,11 @@
 
 namespace trv {
 
+unsigned FilePercent(std::uint64_t done, std::uint64_t size) {
+    if (size == 0) return 100;
+    return static_cast<unsigned>(done * 100 / size);
+}
+
 SOperationProgress COperationProgress::Snapshot() const {
     std::lock_guard guard(lock_);
     return state_;

@@ -36,6 +36,9 @@ struct SOperationProgress {
     std::vector<SItemOutcome> outcomes;
 };
 
+// The percentage of an item shown to the user: done * 100 / size, 100 for an empty item.
+unsigned FilePercent(std::uint64_t done, std::uint64_t size);
+
 // The progress as the worker writes it. Every change is made under one lock, so a snapshot is
 // always whole: its counts, its item and its outcomes belong to one moment.
 class COperationProgress {

@@ -6,6 +6,8 @@
 
 #include "protocol/records/device_records.h"
 #include "protocol/session_operations.h"
+#include "settings/localization.h"
+#include "settings/text_format.h"
 
 namespace trv {
 namespace {
@@ -47,19 +49,19 @@ std::optional<SScanPlan> AddressScanPlan(unsigned first, unsigned last) {
 }
 
 CScanForDeviceOperation::CScanForDeviceOperation(CModBusHelper& session, SScanPlan plan)
-    : CLongRunDeviceOperation(&session), session_(session), plan_(std::move(plan)) {}
-
-SScanProgress CScanForDeviceOperation::Progress() const {
-    SScanProgress progress;
+    : CLongRunDeviceOperation(&session), session_(session), plan_(std::move(plan)) {
     const unsigned addresses =
         plan_.lastAddress >= plan_.firstAddress ? plan_.lastAddress - plan_.firstAddress + 1u : 0u;
     const unsigned speeds =
         plan_.speedCodes.empty() ? 1u : static_cast<unsigned>(plan_.speedCodes.size());
-    progress.total = speeds * addresses;
-    progress.tried = tried_.load();
-    progress.baudRate = baudRate_.load();
-    progress.address = address_.load();
-    return progress;
+    ProgressState().SetTotal(speeds * addresses);
+}
+
+std::string CScanForDeviceOperation::TryText(std::uint32_t baudRate, unsigned address) const {
+    CLocalization* texts = GetLocalization();
+    if (plan_.speedCodes.empty())
+        return FormatText(texts->GetText("IDS_CONSOLE_SCANNING_ADDRESS", 3127), address);
+    return FormatText(texts->GetText("IDS_CONSOLE_SCANNING_SPEED", 3126), baudRate);
 }
 
 bool CScanForDeviceOperation::Run(CEvent* stopEvent) {
@@ -100,10 +102,13 @@ bool CScanForDeviceOperation::SetSpeed(const DCB& base, std::uint32_t baudRate) 
 
 bool CScanForDeviceOperation::TryAddresses(std::uint32_t baudRate) {
     for (unsigned address = plan_.firstAddress; address <= plan_.lastAddress; ++address) {
-        baudRate_.store(baudRate);
-        address_.store(static_cast<std::uint8_t>(address));
-        tried_.fetch_add(1);
+        COperationProgress& progress = ProgressState();
+        progress.BeginItem(TryText(baudRate, address));
         const auto slaveId = GetSlaveId(session_, static_cast<std::uint8_t>(address), &StopEvent());
+        if (slaveId || !IsStopped()) {
+            progress.AddDone(1);
+            progress.EndItem(slaveId ? EItemOutcome::Done : EItemOutcome::Failed);
+        }
         if (slaveId) {
             result_.found = true;
             result_.speedCode = SpeedCodeOfBaudRate(baudRate);

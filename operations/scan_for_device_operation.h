@@ -16,7 +16,6 @@
 // Each unanswered try leaves its error in the session's status like any operation. Cancel() ends
 // the scan at once: the slave-ID request in progress is aborted and no further one is made.
 
-#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -49,13 +48,6 @@ struct SScanResult {
     std::string slaveId;       // what it answered
 };
 
-struct SScanProgress {
-    unsigned tried = 0;  // requests made so far, the one in progress included
-    unsigned total = 0;  // requests the whole scan would make
-    std::uint32_t baudRate = 0;
-    std::uint8_t address = 0;
-};
-
 class CScanForDeviceOperation : public CLongRunDeviceOperation {
 public:
     CScanForDeviceOperation(CModBusHelper& session, SScanPlan plan);
@@ -65,8 +57,9 @@ public:
 
     // Read after Run() has returned.
     const SScanResult& Result() const { return result_; }
-    // Safe from any thread while the scan goes on.
-    SScanProgress Progress() const;
+    // Progress(): done and total count the requests, the current item tells the speed (speed
+    // scan) or the address (address scan) being tried, as the progress line shows it; an
+    // unanswered try ends as failed, the answered one as done.
 
 private:
     struct SLine {
@@ -78,14 +71,11 @@ private:
     // True when an address of the plan answered at the line's present speed.
     bool TryAddresses(std::uint32_t baudRate);
     void Finish(const SLine& before);
+    std::string TryText(std::uint32_t baudRate, unsigned address) const;
 
     CModBusHelper& session_;
     SScanPlan plan_;
     SScanResult result_;
-
-    std::atomic<unsigned> tried_{0};
-    std::atomic<std::uint32_t> baudRate_{0};
-    std::atomic<std::uint8_t> address_{0};
 };
 
 }  // namespace trv

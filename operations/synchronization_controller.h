@@ -36,7 +36,7 @@ public:
     // switched off so that the error does not repeat every period.
     std::function<void()> onFolderError;
     // Called when the scan of a run is over.
-    std::function<void(const SCopyProgress&)> onTotals;
+    std::function<void(const SOperationProgress&)> onTotals;
     // The console of a command-line run.
     ICopyConsole* console = nullptr;
 

@@ -20,7 +20,7 @@ void WriteAll(std::string_view text) {
 
 }  // namespace
 
-void CConsole::ShowProgressOf(std::function<SCopyProgress()> progress) {
+void CConsole::ShowProgressOf(std::function<SOperationProgress()> progress) {
     if (timer_.joinable()) return;
     progress_ = std::move(progress);
     timer_ = std::thread(&CConsole::TimerMain, this);
@@ -52,8 +52,8 @@ void CConsole::TransferBegin() {
         transferring_ = true;
         // The file's line already shows where it starts.
         if (progress_) {
-            const SCopyProgress p = progress_();
-            shownPercent_ = FilePercent(p.fileDone, p.fileSize);
+            const SOperationProgress p = progress_();
+            shownPercent_ = FilePercent(p.currentDone, p.currentSize);
         }
     }
     wake_.notify_all();
@@ -74,10 +74,10 @@ void CConsole::TimerMain() {
         }
         wake_.wait_for(guard, std::chrono::milliseconds(100), [this] { return stopping_ || !transferring_; });
         if (stopping_ || !transferring_) continue;
-        const SCopyProgress p = progress_();
+        const SOperationProgress p = progress_();
         // Only a change is written: in a log (cron, a pipe) every rewrite stays, so an unchanged
         // percentage would only add noise.
-        const unsigned percent = FilePercent(p.fileDone, p.fileSize);
+        const unsigned percent = FilePercent(p.currentDone, p.currentSize);
         if (percent == shownPercent_) continue;
         shownPercent_ = percent;
         char text[16];

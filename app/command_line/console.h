@@ -21,7 +21,7 @@ public:
     ~CConsole() override;
 
     // Starts the percentage timer; progress reads the current file's done and size.
-    void ShowProgressOf(std::function<SCopyProgress()> progress);
+    void ShowProgressOf(std::function<SOperationProgress()> progress);
 
     void Write(std::string_view text) override;
     void TransferBegin() override;
@@ -32,7 +32,7 @@ public:
 private:
     void TimerMain();
 
-    std::function<SCopyProgress()> progress_;
+    std::function<SOperationProgress()> progress_;
     std::mutex lock_;
     std::condition_variable wake_;
     bool transferring_ = false;

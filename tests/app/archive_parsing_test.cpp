@@ -148,12 +148,12 @@ TEST(ArchiveRunTest, ASignalCancelsTheToolAndIsReportedAsInterrupted) {
     std::ofstream(file) << "12:00:00;1\r\n";
     CCheckDigitalSignOperation operation({{file.string()}, SignatureKey{}, false});
     CEvent signal(true);
-    EXPECT_FALSE(RunArchiveOperation(operation, {file.string()}, signal));
+    EXPECT_FALSE(RunArchiveOperation(operation, signal));
     EXPECT_TRUE(operation.IsStopped());
 
     CCheckDigitalSignOperation quiet({{file.string()}, SignatureKey{}, false});
     CEvent none;
-    EXPECT_TRUE(RunArchiveOperation(quiet, {file.string()}, none));
+    EXPECT_TRUE(RunArchiveOperation(quiet, none));
     ASSERT_TRUE(quiet.Results());
     EXPECT_EQ((*quiet.Results())[0].result, SignatureCheckResult::NoSignature);
     fs::remove(file);

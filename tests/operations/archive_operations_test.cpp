@@ -19,6 +19,7 @@
 #include "operations/archive_range_operation.h"
 #include "operations/archive_remove_sign_operation.h"
 #include "tests/archive/archive_test_support.h"
+#include "tests/operations/scripted_questions.h"
 
 namespace trv {
 namespace {
@@ -109,7 +110,7 @@ TEST_F(ArchiveOperationsTest, RemovalWritesWhatThePlainRemovalWrites) {
     fs::create_directories(ours);
     fs::create_directories(theirs);
     const auto plain = RemoveSignatures(files_, theirs, nullptr);
-    CRemoveSignOperation op({files_, ours, nullptr});
+    CRemoveSignOperation op({files_, ours});
     ASSERT_TRUE(op.Run(nullptr));
     ASSERT_EQ(op.Report().files.size(), plain.files.size());
     for (std::size_t i = 0; i < plain.files.size(); ++i) {
@@ -129,10 +130,14 @@ TEST_F(ArchiveOperationsTest, RemovalAsksOnTheWorkerThreadAndFollowsTheAnswer) {
     test::WriteWhole(out + "/2026-11-02.csv", "old");
     test::WriteWhole(out + "/2026-11-03.csv", "old");
     std::vector<std::string> asked;
-    CRemoveSignOperation op({{signed_, changed_, plain_}, out, [&asked](const std::string& target) {
-                                 asked.push_back(target);
-                                 return ExistingTargetChoice::SkipAll;
-                             }});
+    test::ScriptedQuestions questions;
+    questions.existingFile = [&asked](const SExistingFileQuestion& q) {
+        EXPECT_FALSE(q.appendOffered) << "a target is replaced whole or left";
+        asked.push_back(q.localPath);
+        return EExistingFileAnswer::SkipAll;
+    };
+    CRemoveSignOperation op({{signed_, changed_, plain_}, out});
+    op.SetQuestions(&questions);
     ASSERT_TRUE(op.Run(nullptr));
     EXPECT_EQ(asked.size(), 1u) << "skip all answers for the later targets";
     EXPECT_EQ(ReadWhole(out + "/2026-11-03.csv"), "old");
@@ -208,7 +213,7 @@ TEST(ArchiveOperationsCancelTest, CancelInTheMiddleOfAFileStopsTheRun) {
          }},
         {"remove",
          [](const auto& in, const auto& out) {
-             return std::make_unique<CRemoveSignOperation>(SRemoveSignInput{in, out, nullptr});
+             return std::make_unique<CRemoveSignOperation>(SRemoveSignInput{in, out});
          },
          [](CArchiveOperation& op, const auto& out) {
              const auto& report = static_cast<CRemoveSignOperation&>(op).Report();
@@ -248,9 +253,9 @@ TEST(ArchiveOperationsCancelTest, CancelInTheMiddleOfAFileStopsTheRun) {
         const std::string out = scratch.Path(std::string("out-") + c.name);
         fs::create_directories(out);
         std::unique_ptr<CArchiveOperation> op = c.make(files, out);
-        SArchiveProgress atCancel;
-        op->SetProgressListener([&op, &atCancel](const SArchiveProgress& p) {
-            if (p.file == 1 && p.fileDone < p.fileSize && !op->IsStopped()) {
+        SOperationProgress atCancel;
+        op->SetProgressListener([&op, &atCancel](const SOperationProgress& p) {
+            if (p.done == 1 && p.currentDone < p.currentSize && !op->IsStopped()) {
                 atCancel = p;
                 op->Cancel();
             }
@@ -261,13 +266,14 @@ TEST(ArchiveOperationsCancelTest, CancelInTheMiddleOfAFileStopsTheRun) {
         worker.join();
         EXPECT_FALSE(result);
         EXPECT_TRUE(stop.IsSet()) << "the given stop event is the one cancelled";
-        EXPECT_EQ(atCancel.file, 1u);
-        EXPECT_GT(atCancel.fileDone, 0u);
+        EXPECT_EQ(atCancel.done, 1u);
+        EXPECT_EQ(atCancel.current, files[1]);
+        EXPECT_GT(atCancel.currentDone, 0u);
         // The run ended at the piece it was cancelled in.
-        const SArchiveProgress last = op->Progress();
-        EXPECT_EQ(last.file, 1u);
-        EXPECT_EQ(last.fileDone, atCancel.fileDone);
-        EXPECT_EQ(last.files, 3u);
+        const SOperationProgress last = op->Progress();
+        EXPECT_EQ(last.done, 1u);
+        EXPECT_EQ(last.currentDone, atCancel.currentDone);
+        EXPECT_EQ(last.total, 3u);
         c.expect(*op, out);
     }
 }
@@ -279,7 +285,7 @@ TEST(ArchiveOperationsCancelTest, CancelBeforeTheRunReadsNothing) {
     op.Cancel();
     EXPECT_FALSE(op.Run(nullptr));
     EXPECT_FALSE(op.Results());
-    EXPECT_EQ(op.Progress().fileDone, 0u);
+    EXPECT_EQ(op.Progress().currentDone, 0u);
 }
 
 TEST(ArchiveOperationsProgressTest, AnotherThreadReadsTheProgressWhileTheToolRuns) {
@@ -290,18 +296,19 @@ TEST(ArchiveOperationsProgressTest, AnotherThreadReadsTheProgressWhileTheToolRun
     // The reader takes snapshots as the worker reports; each one is whole: its counts belong to
     // one report.
     CEvent reported;
-    op.SetProgressListener([&reported](const SArchiveProgress&) { reported.Set(); });
+    op.SetProgressListener([&reported](const SOperationProgress&) { reported.Set(); });
     std::thread worker([&] { op.Run(nullptr); });
     ASSERT_TRUE(reported.Wait(60s));
     for (int i = 0; i < 100; ++i) {
-        const SArchiveProgress p = op.Progress();
-        EXPECT_EQ(p.files, 2u);
-        EXPECT_EQ(p.fileSize, big.size());
-        EXPECT_LE(p.fileDone, p.fileSize);
+        const SOperationProgress p = op.Progress();
+        EXPECT_EQ(p.total, 2u);
+        EXPECT_EQ(p.current, files[p.done]);
+        EXPECT_EQ(p.currentSize, big.size());
+        EXPECT_LE(p.currentDone, p.currentSize);
     }
     worker.join();
-    EXPECT_EQ(op.Progress().file, 1u);
-    EXPECT_EQ(op.Progress().fileDone, big.size());
+    EXPECT_EQ(op.Progress().done, 1u);
+    EXPECT_EQ(op.Progress().currentDone, big.size());
     ASSERT_TRUE(op.Results());
     EXPECT_EQ((*op.Results())[1].result, SignatureCheckResult::NotMatched);
 }

@@ -14,6 +14,7 @@
 #include "link/bus_error.h"
 #include "settings/builtin_texts.h"
 #include "fake_card.h"
+#include "scripted_questions.h"
 
 namespace trv {
 namespace {
@@ -283,13 +284,14 @@ TEST_F(CardCopyTest, ProgressTotalsAndDoneBytes) {
     CCopyFilesFoldersOperation op(card_, source);
     op.appendAll = true;
     std::uint64_t totals = 0;
-    op.onTotals = [&](const SCopyProgress& p) { totals = p.totalBytes; };
+    op.onTotals = [&](const SOperationProgress& p) { totals = p.total; };
     ASSERT_TRUE(op.Run(nullptr));
     EXPECT_EQ(totals, 500u);
-    const SCopyProgress p = op.Progress().Snapshot();
-    EXPECT_EQ(p.doneBytes, 500u);
-    EXPECT_EQ(p.fileName, "b");
-    EXPECT_EQ(p.fileDone, 200u);
+    const SOperationProgress p = op.Progress();
+    EXPECT_EQ(p.done, 500u);
+    EXPECT_EQ(p.current, "b");
+    EXPECT_EQ(p.currentDone, 200u);
+    EXPECT_EQ(p.outcomes, (std::vector<SItemOutcome>{{"a", EItemOutcome::Done}, {"b", EItemOutcome::Done}}));
 }
 
 TEST_F(CardCopyTest, ExistingFilesFollowTheAnswerWhenNoOptionDecides) {
@@ -300,17 +302,20 @@ TEST_F(CardCopyTest, ExistingFilesFollowTheAnswerWhenNoOptionDecides) {
     source.localFolder = dir_.string();
     CCopyFilesFoldersOperation op(card_, source);
     std::vector<std::string> asked;
-    op.askExistingFile = [&](const std::string& path) {
-        asked.push_back(path);
-        return CCopyFilesFoldersOperation::EExistingFile::Skip;
+    test::ScriptedQuestions questions;
+    questions.existingFile = [&](const SExistingFileQuestion& q) {
+        EXPECT_TRUE(q.appendOffered);
+        asked.push_back(q.localPath);
+        return EExistingFileAnswer::Skip;
     };
+    op.SetQuestions(&questions);
     ASSERT_TRUE(op.Run(nullptr));
     EXPECT_EQ(asked.size(), 1u);
     EXPECT_EQ(Local("keep.csv"), "local");
     EXPECT_EQ(Local("new.csv"), "n");
 }
 
-using EExistingFile = CCopyFilesFoldersOperation::EExistingFile;
+using EExistingFile = EExistingFileAnswer;
 
 struct ExistingFileCase {
     const char* name;
@@ -343,7 +348,10 @@ TEST_F(CardCopyTest, ExistingFilesFollowTheAnswersAndTheAllAnswersStopTheQuestio
         source.localFolder = dir_.string();
         CCopyFilesFoldersOperation op(card_, source);
         std::size_t asked = 0;
-        op.askExistingFile = [&](const std::string& path) {
+        test::ScriptedQuestions questions;
+        op.SetQuestions(&questions);
+        questions.existingFile = [&](const SExistingFileQuestion& q) {
+            const std::string& path = q.localPath;
             // Every file is asked about in turn until an "all" answer decides the rest.
             EXPECT_EQ(path, (dir_ / (std::string(1, names[asked % names.size()]) + ".csv")).string());
             const EExistingFile answer = asked < c.answers.size() ? c.answers[asked] : EExistingFile::Skip;
@@ -364,7 +372,6 @@ TEST_F(CardCopyTest, ExistingFilesFollowTheAnswersAndTheAllAnswersStopTheQuestio
     }
 }
 
-using ELocalErrorAnswer = CCopyFilesFoldersOperation::ELocalErrorAnswer;
 
 struct LocalErrorCase {
     const char* name;
@@ -406,9 +413,11 @@ TEST_F(CardCopyTest, LocalFileInUseIsDecidedByTheAnswer) {
         op.skipOnLocalError = c.skipOnLocalError;
         op.console = &console_;
         std::size_t asked = 0;
-        op.askLocalError = [&](const std::string& path, CCopyFilesFoldersOperation::ELocalError error) {
-            EXPECT_EQ(path, (dir_ / "1.csv").string());
-            EXPECT_EQ(error, CCopyFilesFoldersOperation::ELocalError::Sharing);
+        test::ScriptedQuestions questions;
+        op.SetQuestions(&questions);
+        questions.localError = [&](const SLocalErrorQuestion& q) {
+            EXPECT_EQ(q.localPath, (dir_ / "1.csv").string());
+            EXPECT_EQ(q.error, ELocalError::Sharing);
             const ELocalErrorAnswer answer = asked < c.answers.size() ? c.answers[asked] : ELocalErrorAnswer::Ignore;
             ++asked;
             // The user lets the other program go before asking to try again.
@@ -421,7 +430,7 @@ TEST_F(CardCopyTest, LocalFileInUseIsDecidedByTheAnswer) {
         EXPECT_EQ(!c.blockWithFolder && Local("1.csv") == "first", c.blockedCopied);
         EXPECT_EQ(fs::exists(dir_ / "2.csv") && Local("2.csv") == "second", c.nextCopied);
         EXPECT_EQ(op.Summary().filesLocalError, c.blockedCopied ? 0u : 1u);
-        EXPECT_EQ(op.Progress().Snapshot().doneBytes, 5u + (c.nextCopied ? 6u : 0u))
+        EXPECT_EQ(op.Progress().done, 5u + (c.nextCopied ? 6u : 0u))
             << "a skipped file counts as done";
     }
 }

@@ -43,10 +43,11 @@ protected:
         if (cancelFirst) op.Cancel();
         const bool result = op.Run(nullptr);
         if (returned) *returned = result;
-        const SDeleteProgress progress = op.Progress();
+        const SOperationProgress progress = op.Progress();
         EXPECT_EQ(progress.total, op.Outcomes().size());
         if (result) {
             EXPECT_EQ(progress.done, progress.total);
+            EXPECT_EQ(progress.outcomes.size(), progress.total);
         }
         return op.Outcomes();
     }

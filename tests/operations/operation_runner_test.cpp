@@ -165,7 +165,7 @@ TEST_F(DeviceOutcome, TheRunnerKeepsTheWorkersOutcomeNotTheCallersLast) {
     EXPECT_TRUE(runner.Join());
     // This thread's own request succeeds meanwhile; the worker's outcome stays its own.
     ASSERT_TRUE(ReadNetParameters(Session(), test::kSimSlave, nullptr));
-    EXPECT_EQ(op.Outcome(), (SDeviceOutcome{ToCode(BusError::Timeout), ToCode(ModemError::None)}));
+    EXPECT_EQ(op.Outcome(), (SDeviceOutcome{BusError::Timeout, ModemError::None}));
     EXPECT_EQ(LastOutcomeOf(Session()), SDeviceOutcome{});
 }
 

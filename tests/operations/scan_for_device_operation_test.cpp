@@ -71,10 +71,13 @@ TEST_F(DeviceScan, FindsTheDevicesSpeedAfterTheSpeedsBeforeItInTheScanOrder) {
     EXPECT_EQ(result.address, kSimSlave);
     EXPECT_EQ(result.slaveId.rfind("TRV-340 V", 0), 0u) << result.slaveId;
     EXPECT_EQ(IgnoredSpeeds(), (std::vector<unsigned>{9600, 115200, 1200, 57600, 38400, 28800}));
-    const SScanProgress progress = scan.Progress();
-    EXPECT_EQ(progress.tried, 7u);
+    const SOperationProgress progress = scan.Progress();
+    EXPECT_EQ(progress.done, 7u);
     EXPECT_EQ(progress.total, 10u);
-    EXPECT_EQ(progress.baudRate, 19200u);
+    EXPECT_NE(progress.current.find("19200"), std::string::npos) << progress.current;
+    ASSERT_EQ(progress.outcomes.size(), 7u);
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(progress.outcomes[i].outcome, EItemOutcome::Failed) << i;
+    EXPECT_EQ(progress.outcomes[6], (SItemOutcome{progress.current, EItemOutcome::Done}));
 
     // The line stays at the device's speed, with the response delay added once.
     DCB line;
@@ -101,7 +104,9 @@ TEST_F(DeviceScan, ACancelEndsTheScanAtOnceAndGivesTheLineBack) {
     ASSERT_TRUE(finished);
     EXPECT_FALSE(result.get());
     EXPECT_FALSE(scan.Result().found);
-    EXPECT_EQ(scan.Progress().tried, 2u);
+    // The first try ended unanswered; the cancelled second one has no outcome.
+    EXPECT_EQ(scan.Progress().done, 1u);
+    EXPECT_NE(scan.Progress().current.find("115200"), std::string::npos);
     EXPECT_EQ(IgnoredSpeeds(), (std::vector<unsigned>{9600, 115200}));
     ExpectLineAsBefore();
 }
@@ -119,7 +124,7 @@ TEST_F(DeviceScan, TheAddressScanFindsTheDevicesAddressAtThePresentSpeed) {
     EXPECT_TRUE(scan.Result().found);
     EXPECT_EQ(scan.Result().address, 5);
     EXPECT_EQ(scan.Result().speedCode, 3);
-    EXPECT_EQ(scan.Progress().tried, 5u);
+    EXPECT_EQ(scan.Progress().done, 5u);
     EXPECT_EQ(scan.Progress().total, 8u);
     EXPECT_EQ(LogCount("ignored other-address"), 4u);
     ExpectLineAsBefore();
@@ -131,7 +136,8 @@ TEST_F(DeviceScan, ASpeedScanInModemModeTriesNothing) {
     CScanForDeviceOperation scan(Session(), SpeedScanPlan(kSimSlave, kCallDelayMs));
     EXPECT_TRUE(scan.Run(nullptr));
     EXPECT_FALSE(scan.Result().found);
-    EXPECT_EQ(scan.Progress().tried, 0u);
+    EXPECT_EQ(scan.Progress().done, 0u);
+    EXPECT_EQ(scan.Progress().current, "");
     Session().SetConnectionMode(ConnectionMode::Direct);
     ExpectLineAsBefore();
 }

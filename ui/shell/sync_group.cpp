@@ -51,7 +51,7 @@ CSynchronizationGroup::CSynchronizationGroup(CSynchronizationDlg& page, QWidget*
     // The controller calls these on the synchronization thread: they only post.
     const NotifyHandle self = bridge_->Handle();
     controller_->onFinished = [self](bool result) { PostNotify(self, WM_SYNC_FINISHED, result ? 1 : 0); };
-    controller_->onTotals = [self](const SCopyProgress&) { PostNotify(self, WM_COPY_TOTALS); };
+    controller_->onTotals = [self](const SOperationProgress&) { PostNotify(self, WM_COPY_TOTALS); };
     // A folder error comes from Start, on this thread, inside the scheduler's tick.
     controller_->onFolderError = [this] { ReportFolderError(); };
     connect(bridge_, &CNotifyBridge::Notified, this, [this](const SNotifyMessage& m) {
@@ -97,18 +97,18 @@ void CSynchronizationGroup::StartThrough(const std::function<void()>& start) {
 void CSynchronizationGroup::OnTotals() {
     const CCopyFilesFoldersOperation* operation = controller_->Operation();
     if (!operation) return;
-    const SCopyProgress totals = operation->Progress().Snapshot();
-    shift_ = ShiftFor(totals.totalBytes);
-    bar_->setRange(0, static_cast<int>(totals.totalBytes >> shift_));
+    const SOperationProgress totals = operation->Progress();
+    shift_ = ShiftFor(totals.total);
+    bar_->setRange(0, static_cast<int>(totals.total >> shift_));
     progress_->start();
 }
 
 void CSynchronizationGroup::ShowProgress() {
     const CCopyFilesFoldersOperation* operation = controller_->Operation();
     if (!operation) return;
-    const SCopyProgress now = operation->Progress().Snapshot();
-    status_->setText(Text("IDS_SYNC_FILE").replace(QStringLiteral("%s"), ToQString(now.fileName)));
-    bar_->setValue(static_cast<int>(now.doneBytes >> shift_));
+    const SOperationProgress now = operation->Progress();
+    status_->setText(Text("IDS_SYNC_FILE").replace(QStringLiteral("%s"), ToQString(now.current)));
+    bar_->setValue(static_cast<int>(now.done >> shift_));
 }
 
 void CSynchronizationGroup::OnFinished(bool result) {

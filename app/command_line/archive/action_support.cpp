@@ -8,9 +8,9 @@
 #include <chrono>
 #include <filesystem>
 #include <string_view>
-#include <thread>
 
 #include "app/exit_codes.h"
+#include "operations/operation_runner.h"
 #include "platform/paths.h"
 #include "settings/builtin_texts.h"
 #include "settings/localization.h"
@@ -54,27 +54,24 @@ bool ListCsvFiles(const std::string& folder, std::vector<std::string>& files) {
 // thread. Nothing is shown when standard error is not a terminal (a log or a pipe).
 class CProgressLine {
 public:
-    explicit CProgressLine(const std::vector<std::string>& files)
-        : files_(files), shown_(isatty(STDERR_FILENO) == 1) {}
+    CProgressLine() : shown_(isatty(STDERR_FILENO) == 1) {}
     ~CProgressLine() {
         if (drawn_) Put("\r\033[K");
     }
 
-    void Show(const SArchiveProgress& p) {
-        if (!shown_ || p.file >= files_.size()) return;
+    void Show(const SOperationProgress& p) {
+        if (!shown_ || p.current.empty()) return;
         const auto now = std::chrono::steady_clock::now();
         if (drawn_ && now - last_ < std::chrono::milliseconds(200)) return;
         last_ = now;
         drawn_ = true;
-        const unsigned percent = p.fileSize == 0 ? 100u : static_cast<unsigned>(p.fileDone * 100 / p.fileSize);
-        Put(FormatText("\r%u/%u %s %u%%\033[K", static_cast<unsigned>(p.file + 1),
-                       static_cast<unsigned>(p.files), GetFileNameOfPath(files_[p.file]), percent));
+        Put(FormatText("\r%u/%u %s %u%%\033[K", static_cast<unsigned>(p.done + 1), static_cast<unsigned>(p.total),
+                       GetFileNameOfPath(p.current), FilePercent(p.currentDone, p.currentSize)));
     }
 
 private:
     static void Put(const std::string& text) { WriteAll(STDERR_FILENO, text); }
 
-    const std::vector<std::string>& files_;
     const bool shown_;
     bool drawn_ = false;
     std::chrono::steady_clock::time_point last_;
@@ -126,27 +123,12 @@ std::string FileMessage(const SArchiveTextKey& text, const std::string& path) {
     return path + ": " + message;
 }
 
-bool RunArchiveOperation(CArchiveOperation& operation, const std::vector<std::string>& files,
-                         const CEvent& interrupt) {
-    CEvent finished;
-    bool interrupted = false;
-    {
-        CProgressLine progress(files);
-        operation.SetProgressListener([&progress](const SArchiveProgress& p) { progress.Show(p); });
-        std::thread worker([&operation, &finished] {
-            operation.Run(nullptr);
-            finished.Set();
-        });
-        // A signal wins over an end that came at the same moment: the user asked to stop.
-        const CEvent* events[] = {&interrupt, &finished};
-        if (WaitForAnyEvent(events, std::chrono::milliseconds(-1)) == 0) {
-            interrupted = true;
-            operation.Cancel();
-        }
-        worker.join();
-        operation.SetProgressListener(nullptr);  // it refers to the line that ends here
-    }
-    return !interrupted;
+bool RunArchiveOperation(CArchiveOperation& operation, const CEvent& interrupt, IOperationQuestions* questions) {
+    CProgressLine progress;
+    operation.SetProgressListener([&progress](const SOperationProgress& p) { progress.Show(p); });
+    const bool ran = COperationRunner(operation, questions).RunUntil(interrupt);
+    operation.SetProgressListener(nullptr);  // it refers to the line that ends here
+    return ran;
 }
 
 }  // namespace trv

@@ -10,6 +10,7 @@
 #include "app/exit_codes.h"
 #include "archive/archive_text_keys.h"
 #include "operations/archive_operation.h"
+#include "operations/operation_questions.h"
 #include "platform/event.h"
 
 namespace trv {
@@ -40,9 +41,9 @@ void ErrorLine(const std::string& text);
 std::string FileMessage(const SArchiveTextKey& text, const std::string& path);
 
 // Runs the operation on a worker thread until it ends or the interrupt event is set (then it is
-// cancelled and joined). False when interrupted. While it runs, a terminal on standard error
-// shows which file is read and how far.
-bool RunArchiveOperation(CArchiveOperation& operation, const std::vector<std::string>& files,
-                         const CEvent& interrupt);
+// cancelled and joined), its questions answered by questions (none: it asks none). False when
+// interrupted. While it runs, a terminal on standard error shows which file is read and how far.
+bool RunArchiveOperation(CArchiveOperation& operation, const CEvent& interrupt,
+                         IOperationQuestions* questions = nullptr);
 
 }  // namespace trv

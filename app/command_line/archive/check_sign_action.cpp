@@ -89,7 +89,7 @@ EExitCode RunCheckSignAction(const SCommandLineOptions& options, CConsole& conso
     }
 
     CCheckDigitalSignOperation operation({inputs->files, *key, OptionGiven(options, kLocateOption)});
-    if (!RunArchiveOperation(operation, inputs->files, signals.Arrived())) return EExitCode::Cancelled;
+    if (!RunArchiveOperation(operation, signals.Arrived())) return EExitCode::Cancelled;
     for (const SCheckDigitalSignEntry& entry : *operation.Results()) console.Line(ResultLine(entry));
     return StatusOf(*operation.Results(), !inputs->unreadableFolders.empty());
 }

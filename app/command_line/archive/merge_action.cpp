@@ -49,7 +49,7 @@ EExitCode RunMergeAction(const SCommandLineOptions& options, CConsole& console) 
     }
 
     CMergeFilesOperation operation({inputs->files, *output});
-    if (!RunArchiveOperation(operation, inputs->files, signals.Arrived())) return EExitCode::Cancelled;
+    if (!RunArchiveOperation(operation, signals.Arrived())) return EExitCode::Cancelled;
     const SMergeReport& report = operation.Report();
     bool failed = !inputs->unreadableFolders.empty();
     for (std::size_t i = 0; i < report.inputs.size() && i < inputs->files.size(); ++i) {

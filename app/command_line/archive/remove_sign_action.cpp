@@ -14,6 +14,14 @@
 namespace trv {
 namespace {
 
+// The command line's answer with --overwrite: every existing target is replaced (a command line
+// cannot ask; the window asks first).
+class COverwritePolicy : public IOperationQuestions {
+public:
+    EExistingFileAnswer AskExistingFile(const SExistingFileQuestion&) override { return EExistingFileAnswer::RewriteAll; }
+    ELocalErrorAnswer AskLocalError(const SLocalErrorQuestion&) override { return ELocalErrorAnswer::Ignore; }
+};
+
 // The message of a file that was not written as asked; none for a written one and, with
 // --skip-existing, for one skipped. Without it, a skipped file is an existing target the user
 // did not allow to replace.
@@ -55,10 +63,10 @@ EExitCode RunRemoveSignAction(const SCommandLineOptions& options, CConsole& cons
         return EExitCode::LocalFileError;
     }
 
-    ExistingTargetQuestion replace;  // none: an existing target is skipped
-    if (overwrite) replace = [](const std::string&) { return ExistingTargetChoice::OverwriteAll; };
-    CRemoveSignOperation operation({inputs->files, *folder, replace});
-    if (!RunArchiveOperation(operation, inputs->files, signals.Arrived())) return EExitCode::Cancelled;
+    COverwritePolicy overwriteAll;  // without it no question is asked: an existing target is skipped
+    CRemoveSignOperation operation({inputs->files, *folder});
+    if (!RunArchiveOperation(operation, signals.Arrived(), overwrite ? &overwriteAll : nullptr))
+        return EExitCode::Cancelled;
     bool failed = !inputs->unreadableFolders.empty();
     for (const SSignatureRemovalEntry& entry : operation.Report().files) {
         if (const std::optional<std::string> message = MessageOf(entry, skipExisting)) {

@@ -87,7 +87,7 @@ EExitCode RunExtremesAction(const SCommandLineOptions& options, CConsole& consol
     if (!inputs) return status;
 
     CCalc3ExtremusOperation operation({inputs->files, *picked});
-    if (!RunArchiveOperation(operation, inputs->files, signals.Arrived())) return EExitCode::Cancelled;
+    if (!RunArchiveOperation(operation, signals.Arrived())) return EExitCode::Cancelled;
     const SExtremesResult& result = *operation.Result();
     const bool unreadable = SayUnreadable(result.unreadableFiles, say) || !inputs->unreadableFolders.empty();
     if (result.outcome == ValueSelectionOutcome::Found) console.Write(csv ? ExtremesCsv(result) : ExtremesText(result));
@@ -111,7 +111,7 @@ EExitCode RunRangeAction(const SCommandLineOptions& options, CConsole& console) 
 
     const RangeLimits limits{warning->high, warning->low, failure->high, failure->low};
     CSelectByRangeOperation operation({inputs->files, *picked, limits});
-    if (!RunArchiveOperation(operation, inputs->files, signals.Arrived())) return EExitCode::Cancelled;
+    if (!RunArchiveOperation(operation, signals.Arrived())) return EExitCode::Cancelled;
     const SRangeResult& result = *operation.Result();
     const bool unreadable = SayUnreadable(result.unreadableFiles, say) || !inputs->unreadableFolders.empty();
     if (result.outcome == ValueSelectionOutcome::Found) console.Write(csv ? RangeCsv(result) : RangeText(result));

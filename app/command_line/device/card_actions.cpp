@@ -13,6 +13,7 @@
 #include "operations/copy_files_folders_operation.h"
 #include "operations/delete_files_folders_device_operation.h"
 #include "operations/device_card_files.h"
+#include "operations/operation_runner.h"
 #include "platform/paths.h"
 #include "protocol/card_listing.h"
 #include "protocol/card_path.h"
@@ -30,7 +31,7 @@ struct SPathOutcome {
 };
 
 SPathOutcome DeviceFailure(CModBusHelper& session, const SCardPath& path) {
-    const SDeviceFailure failure = LastFailureOf(session);
+    const SDeviceFailure failure = LastOutcomeOf(session);
     // The card answers "no files" (17) or "no more files" (18) for a name it does not hold.
     if (failure.bus == BusError::NoFiles || failure.bus == BusError::NoMoreFiles)
         return {EExitCode::DeviceError, FormatText(Tr("IDS_CONSOLE_CARD_NOT_FOUND"), path.path)};
@@ -281,10 +282,10 @@ EExitCode RunGetCardAction(const SCommandLineOptions& options, CConsole&) {
         copy.unlockedRead = true;
         copy.filter = ECopyFilter::AllWithFolders;
         copy.console = &messages;
-        const bool ran = link.RunOperation(copy, [&] {
+        const bool ran = COperationRunner(copy).RunUntil(link.Interrupt(), [&] {
             if (const auto line = messages.Current()) {
-                const SCopyProgress p = copy.Progress().Snapshot();
-                report.Progress(*line + FormatText(" %u%%", FilePercent(p.fileDone, p.fileSize)));
+                const SOperationProgress p = copy.Progress();
+                report.Progress(*line + FormatText(" %u%%", FilePercent(p.currentDone, p.currentSize)));
             }
         });
         report.ClearProgress();
@@ -321,7 +322,7 @@ EExitCode RunRemoveCardAction(const SCommandLineOptions& options, CConsole&) {
         if (ran && outcome.code == EExitCode::Success) {
             // The card's own deletion: a folder goes with everything in it, deepest first.
             CDeleteFilesFoldersDeviceOperation deletion(link.Session(), link.Slave(), {item});
-            ran = link.RunOperation(deletion);
+            ran = COperationRunner(deletion).RunUntil(link.Interrupt());
             if (ran && deletion.Outcomes().front() != EDeleteOutcome::Deleted)
                 outcome = {EExitCode::DeviceError,
                            path.path + ": " + Tr("IDS_MODBUS_ERROR_FILE_DELETE_ERROR")};

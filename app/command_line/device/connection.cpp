@@ -1,34 +1,14 @@
 #include "app/command_line/device/connection.h"
 
-#include <thread>
-
 #include "app/command_line/device/options.h"
 #include "link/bus_error.h"
 #include "operations/link_configuration.h"
-#include "operations/long_run_device_operation.h"
+#include "operations/device_task_operation.h"
+#include "operations/operation_runner.h"
 #include "settings/localization.h"
 #include "settings/text_format.h"
 
 namespace trv {
-namespace {
-
-// A device operation of an action, run on its own thread so that a cancel can abort its transfer.
-class CDeviceWork : public CLongRunDeviceOperation {
-public:
-    CDeviceWork(CModBusHelper& session, const std::function<void(const CEvent&)>& work)
-        : CLongRunDeviceOperation(&session), work_(work) {}
-
-    bool Run(CEvent* stopEvent) override {
-        Start(stopEvent);
-        if (!IsStopped()) work_(StopEvent());
-        return !IsStopped();
-    }
-
-private:
-    const std::function<void(const CEvent&)>& work_;
-};
-
-}  // namespace
 
 EExitCode ExitCodeOf(const SDeviceFailure& failure, bool interrupted) {
     if (interrupted) return EExitCode::Cancelled;
@@ -105,24 +85,8 @@ std::optional<EExitCode> CDeviceLink::Open(const SCommandLineOptions& options) {
 }
 
 bool CDeviceLink::Run(const std::function<void(const CEvent& stop)>& work) {
-    CDeviceWork operation(session_, work);
-    return RunOperation(operation);
-}
-
-bool CDeviceLink::RunOperation(CLongRunOperation& operation, const std::function<void()>& whileRunning) {
-    CEvent finished;
-    std::thread worker([&operation, &finished] {
-        operation.Run(nullptr);
-        finished.Set();
-    });
-    // A signal wins over an end that came at the same moment: the user asked to stop.
-    const CEvent* events[] = {&interrupt_, &finished};
-    int which = -1;
-    while ((which = WaitForAnyEvent(events, std::chrono::milliseconds(whileRunning ? 200 : -1))) < 0)
-        whileRunning();
-    if (which == 0) operation.Cancel();
-    worker.join();
-    return which != 0;
+    CDeviceTaskOperation operation(session_, work);
+    return COperationRunner(operation).RunUntil(interrupt_);
 }
 
 CDeviceAction::CDeviceAction(const SCommandLineOptions& options)

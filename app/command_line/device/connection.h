@@ -20,7 +20,7 @@
 #include "app/command_line/signal_watch.h"
 #include "device_image/device_failure.h"
 #include "link/modbus_helper.h"
-#include "operations/long_run_operation.h"
+#include "operations/long_run_device_operation.h"
 #include "platform/event.h"
 #include "settings/configuration.h"
 
@@ -70,8 +70,8 @@ public:
     // Runs the work on a worker thread until it ends or a signal arrives; a signal cancels it
     // (stop set, transfer aborted) and joins it. False when interrupted.
     bool Run(const std::function<void(const CEvent& stop)>& work);
-    // The same for an operation; whileRunning is called on this thread every 200 ms meanwhile.
-    bool RunOperation(CLongRunOperation& operation, const std::function<void()>& whileRunning = {});
+    // Set when a signal arrived: what a runner of the action's operations stops at.
+    const CEvent& Interrupt() const { return interrupt_; }
 
 private:
     CConfigurationData& configuration_;

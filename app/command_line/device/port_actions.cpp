@@ -7,6 +7,7 @@
 #include "app/command_line/device/connection.h"
 #include "app/command_line/device/options.h"
 #include "device_image/port_descriptions.h"
+#include "operations/operation_runner.h"
 #include "operations/scan_for_device_operation.h"
 #include "settings/localization.h"
 #include "settings/text_format.h"
@@ -62,12 +63,9 @@ CJson PortJson(const SSerialPortEntry& port) {
 // Runs one scan with its progress on the progress line; the device it found, if any.
 std::optional<SFoundDevice> RunScan(CDeviceLink& link, CDeviceReport& report, const SScanPlan& plan, bool& ran) {
     CScanForDeviceOperation scan(link.Session(), plan);
-    ran = link.RunOperation(scan, [&] {
-        const SScanProgress p = scan.Progress();
-        if (p.tried == 0) return;
-        report.Progress(plan.speedCodes.empty()
-                            ? FormatText(Tr("IDS_CONSOLE_SCANNING_ADDRESS"), p.address)
-                            : FormatText(Tr("IDS_CONSOLE_SCANNING_SPEED"), p.baudRate));
+    ran = COperationRunner(scan).RunUntil(link.Interrupt(), [&] {
+        const SOperationProgress p = scan.Progress();
+        if (!p.current.empty()) report.Progress(p.current);
     });
     const SScanResult& r = scan.Result();
     if (!ran || !r.found || r.speedCode < 0) return std::nullopt;

@@ -89,7 +89,7 @@ EExitCode RunInfoAction(const SCommandLineOptions& options, CConsole&) {
         // otherwise cost a time-out per step.
         if (!(info.slaveId = GetSlaveId(s, slave, &stop)) || !(info.state = ReadTrvState(s, slave, &stop)) ||
             !(info.clock = ReadDateTime(s, slave, &stop)) || !(info.card = GetCardStatus(s, slave, &stop)))
-            failure = LastFailureOf(s);
+            failure = LastOutcomeOf(s);
     });
     CDeviceReport& report = action.Report();
     if (info.slaveId) ReportIdentity(report, *info.slaveId);
@@ -120,7 +120,7 @@ EExitCode RunSetClockAction(const SCommandLineOptions& options, CConsole&) {
     // The computer's time is taken when the connection stands, so that it is not late by a dial.
     const STrvDateTime written = time ? *time : LocalTimeNow();
     const bool ran = link.Run([&](const CEvent& stop) {
-        if (!WriteDateTime(link.Session(), link.Slave(), written, &stop)) failure = LastFailureOf(link.Session());
+        if (!WriteDateTime(link.Session(), link.Slave(), written, &stop)) failure = LastOutcomeOf(link.Session());
     });
     if (ran && !failure) {
         report.Line(FormatText(Tr("IDS_CONSOLE_CLOCK_SET"), DeviceTimeText(written)));
@@ -139,7 +139,7 @@ EExitCode RunWriteKeyAction(const SCommandLineOptions& options, CConsole&) {
     std::optional<SDeviceFailure> failure;
     const bool ran = link.Run([&](const CEvent& stop) {
         if (!WriteDigitalSignatureKey(link.Session(), link.Slave(), *key, &stop))
-            failure = LastFailureOf(link.Session());
+            failure = LastOutcomeOf(link.Session());
     });
     if (ran && !failure) {
         action.Report().Line(Tr("IDS_CONSOLE_KEY_WRITTEN"));
@@ -155,7 +155,7 @@ EExitCode RunAdjustAction(const SCommandLineOptions& options, CConsole&) {
     std::unique_ptr<SAdjustmentResult> result;
     std::optional<SDeviceFailure> failure;
     const bool ran = link.Run([&](const CEvent& stop) {
-        if (!(result = AdjustCurrentChannels(link.Session(), link.Slave(), &stop))) failure = LastFailureOf(link.Session());
+        if (!(result = AdjustCurrentChannels(link.Session(), link.Slave(), &stop))) failure = LastOutcomeOf(link.Session());
     });
     CDeviceReport& report = action.Report();
     if (!ran || failure || !result) return FinishWork(action, ran, failure);

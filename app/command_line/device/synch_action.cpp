@@ -68,7 +68,7 @@ EExitCode RunSynchAction(const SCommandLineOptions& options, CConsole& console) 
     CSynchronizationController controller(configuration, card, &session);
     CEvent finished;
     controller.onFinished = [&finished](bool) { finished.Set(); };
-    console.ShowProgressOf([&controller] { return controller.Operation()->Progress().Snapshot(); });
+    console.ShowProgressOf([&controller] { return controller.Operation()->Progress(); });
     controller.console = &console;
     if (!controller.Start(options.folder, options.filter, true, false))
         return EExitCode::LocalFileError;

@@ -1,6 +1,10 @@
 #include "ui_test_support.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <cstdlib>
 #include <fstream>
 
@@ -22,15 +26,28 @@ CWindowTestHome::~CWindowTestHome() { ShutdownProcessObjects(); }
 std::string CWindowTestHome::SettingsFile() const { return GetAppDataPath(true); }
 
 namespace {
-std::string SettingsFor(const SimProcess& sim) {
-    return "<config><com_port>" + sim.TerminalPath() + "</com_port><device_address>16</device_address></config>";
+std::string SettingsFor(const SimProcess& sim, const std::string& moreSettings) {
+    return "<config><com_port>" + sim.TerminalPath() + "</com_port><device_address>16</device_address>" +
+           moreSettings + "</config>";
 }
 }  // namespace
 
-CWindowOnSim::CWindowOnSim(std::vector<std::string> simArgs)
-    : sim_(SimOptions{.args = std::move(simArgs)}), home_(SettingsFor(sim_)) {
+CWindowOnSim::CWindowOnSim(std::vector<std::string> simArgs, const std::string& moreSettings)
+    : sim_(SimOptions{.args = std::move(simArgs)}), home_(SettingsFor(sim_, moreSettings)) {
     StartProcessObjects();
     window_ = std::make_unique<ui::CTRV340ConfiguratorDlg>();
+}
+
+bool CHeldOperation::Run(CEvent* stopEvent) {
+    Start(stopEvent);
+    if (ask && Questions()) answer = Questions()->AskExistingFile({"/tmp/A.CSV", true});
+    const CEvent* events[] = {&StopEvent(), &release};
+    WaitForAnyEvent(events, std::chrono::milliseconds(-1));
+    return !IsStopped();
+}
+
+void CHeldOperation::SetProgress(const SOperationProgress& progress) {
+    ProgressState().Update([&](SOperationProgress& p) { p = progress; });
 }
 
 void PrepareWindowTests() {
@@ -39,6 +56,31 @@ void PrepareWindowTests() {
         return true;
     }();
     (void)registered;
+}
+
+void WhenModal(const std::function<void(QWidget&)>& act, int timeoutMs) {
+    auto* poll = new QTimer;
+    auto* since = new QElapsedTimer;
+    since->start();
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, since, act, timeoutMs] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal && !since->hasExpired(timeoutMs)) return;
+        poll->stop();
+        poll->deleteLater();
+        delete since;
+        if (modal) act(*modal);
+    });
+    poll->start();
+}
+
+void ClickButton(QWidget& window, const QString& text) {
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>())
+        if (button->text() == text) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return;
+        }
+    QFAIL(qPrintable("no button " + text));
 }
 
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {

@@ -1,15 +1,19 @@
 #pragma once
 // What the window tests share: a settings folder of their own, the process objects started as
-// the window program starts them (with the language files of the build), and a wait for a
-// condition that keeps the event loop running.
+// the window program starts them (with the language files of the build), the main window on a
+// simulated device, an operation for progress windows, and waits that keep the event loop
+// running.
 
 #include <QString>
 #include <QTemporaryDir>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "operations/long_run_operation.h"
+#include "operations/operation_questions.h"
 #include "tests/fixture/sim_process.h"
 #include "ui/shell/main_window.h"
 
@@ -32,10 +36,11 @@ private:
 };
 
 // The main window with its process objects, set up to talk to a fresh simulated device (its
-// terminal as the saved port, address 16), with a settings folder of its own.
+// terminal as the saved port, address 16, and any further settings elements given), with a
+// settings folder of its own.
 class CWindowOnSim {
 public:
-    explicit CWindowOnSim(std::vector<std::string> simArgs = {});
+    explicit CWindowOnSim(std::vector<std::string> simArgs = {}, const std::string& moreSettings = "");
     bool Running() const { return sim_.Running(); }
     const std::string& Error() const { return sim_.Error(); }
     SimProcess& Sim() { return sim_; }
@@ -47,8 +52,27 @@ private:
     std::unique_ptr<ui::CTRV340ConfiguratorDlg> window_;
 };
 
+// An operation for progress windows: runs until released or stopped, asks one question first
+// when told to, and shows the progress it is given.
+class CHeldOperation : public CLongRunOperation {
+public:
+    CEvent release;
+    bool ask = false;
+    std::atomic<EExistingFileAnswer> answer{EExistingFileAnswer::Cancel};
+
+    bool Run(CEvent* stopEvent) override;
+    void SetProgress(const SOperationProgress& progress);
+};
+
 // Registers the window's resources once; the tests call it first.
 void PrepareWindowTests();
+
+// Calls act once with the modal window as soon as one is open, from the event loop (the caller
+// then does what opens it; a modal window runs its own loop). Gives up after the time-out.
+void WhenModal(const std::function<void(QWidget&)>& act, int timeoutMs = 15000);
+
+// The modal window's button with the given text, clicked with the mouse.
+void ClickButton(QWidget& window, const QString& text);
 
 // Runs the event loop until the condition holds or the time-out passes; the condition's result.
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);

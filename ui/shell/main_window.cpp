@@ -16,11 +16,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include "operations/link_configuration.h"
 #include "operations/polling_queue.h"
 #include "platform/paths.h"
 #include "settings/configuration.h"
 #include "settings/localization.h"
+#include "ui/configurator/communication_panel.h"
 #include "ui/shell/about_dialog.h"
 #include "ui/shell/status_area.h"
 #include "ui/shell/sync_group.h"
@@ -75,7 +75,7 @@ CTRV340ConfiguratorDlg::CTRV340ConfiguratorDlg(QWidget* parent)
     connect(lossTimer_, &QTimer::timeout, this, [this] {
         if (!link_.OnLossTick()) lossTimer_->stop();
     });
-    Connect();
+    Connect(true);
     PostIdentificationRequest();
     statusTimer_->start();
 }
@@ -92,20 +92,12 @@ bool CTRV340ConfiguratorDlg::ConnectionStarted() const { return GetConfiguration
 
 void CTRV340ConfiguratorDlg::SetLossTickInterval(int ms) { lossTimer_->setInterval(ms); }
 
-void CTRV340ConfiguratorDlg::Connect() {
+void CTRV340ConfiguratorDlg::Connect(bool atStartUp) {
     CConfigurationData* configuration = GetConfiguration();
     configuration->ConnectionStarted = true;
     configuration->PollingEnabled = true;
-    SLinkConfiguration link = LinkConfigurationOf(*configuration, true);
-    link.changePort = true;
-    // Opening and setting up the port exchanges nothing with the device; a modem's dial does,
-    // and runs in the background queue.
-    ConfigureLink(*GetModBusHelper(), link);
-    if (link.mode == ConnectionMode::Modem && !configuration->phone_number.empty()) {
-        SDeviceRequest dial = MakeDeviceRequest<EDeviceRequestType::ModemDial>(configuration->device_address,
-                                                                                configuration->phone_number);
-        GetPollingQueue()->Post(std::move(dial));
-    }
+    // At start-up the window is not shown yet: a modem is dialled in the background queue.
+    panel_->OpenAndApply(atStartUp ? CCSPanelRightCtrl::EDial::Background : CCSPanelRightCtrl::EDial::Window);
 }
 
 void CTRV340ConfiguratorDlg::PostStatusRequest() {
@@ -123,13 +115,16 @@ void CTRV340ConfiguratorDlg::StartStop() {
     CConfigurationData* configuration = GetConfiguration();
     if (!configuration->ConnectionStarted) {
         GetModBusHelper()->ResetStatistics();
+        panel_->OnConnectionStarted();
+        panel_->TakeConnectionChoice();
         commands_.startStop->setIcon(QIcon(QStringLiteral(":/icons/running.svg")));
         indicator_->setVisible(true);
-        Connect();
+        Connect(false);
         return;
     }
     commands_.startStop->setIcon(QIcon(QStringLiteral(":/icons/stopped.svg")));
     statusArea_->OnConnectionStopped();
+    panel_->OnConnectionStopped();
     GetPollingQueue()->Stop();
     GetModBusHelper()->CloseConnection();
     OnDeviceLink(BusError::Timeout, ModemError::Timeout);
@@ -244,11 +239,17 @@ void CTRV340ConfiguratorDlg::BuildPages() {
     connect(this, &CTRV340ConfiguratorDlg::LanguageChanged, syncPage_, &CSynchronizationDlg::ApplyTexts);
     tabs_->setCurrentIndex(0);
     statusArea_ = new CStatusCtrl(central);
+    panel_ = new CCSPanelRightCtrl(bridge_->Handle(), central);
+    connect(this, &CTRV340ConfiguratorDlg::LanguageChanged, panel_, &CCSPanelRightCtrl::ApplyTexts);
+    connect(panel_, &CCSPanelRightCtrl::StopConnectionRequested, this, [this] {
+        if (ConnectionStarted()) StartStop();
+    });
     syncGroup_ = new CSynchronizationGroup(*syncPage_, central);
     connect(this, &CTRV340ConfiguratorDlg::LanguageChanged, syncGroup_, &CSynchronizationGroup::ApplyTexts);
     // The pages on the left, the communication panel and the synchronization beside them, the
     // status area below both.
     rightColumn_ = new QVBoxLayout;
+    rightColumn_->addWidget(panel_);
     rightColumn_->addWidget(syncGroup_);
     rightColumn_->addStretch(1);
     pagesRow_ = new QHBoxLayout;
@@ -306,6 +307,14 @@ void CTRV340ConfiguratorDlg::OnNotify(const SNotifyMessage& message) {
     switch (message.message) {
         case WM_DEVICE_LINK:
             OnDeviceLink(static_cast<BusError>(message.wParam), static_cast<ModemError>(message.lParam));
+            panel_->RefreshStatistics();
+            break;
+        case WM_DEVICE_ADDRESS:
+            // The requests take the address from the configuration when they are posted.
+            if (!ConnectionStarted()) link_.RequestReadAll();
+            break;
+        case WM_CURRENT_DEVICE_TEXT:
+            panel_->OnCurrentDeviceText();
             break;
         case WM_DEVICE_IDENTITY:
             OnIdentity(message.wParam);
@@ -361,6 +370,7 @@ void CTRV340ConfiguratorDlg::OpenHelp() {
 }
 
 void CTRV340ConfiguratorDlg::SaveSettings() {
+    panel_->StoreConfiguration();
     if (WriteSettingsFile(*GetConfiguration())) return;
     QMessageBox::warning(this, Text("IDS_MAINFORM_CAPTION"),
                          QStringLiteral("%1\n%2").arg(ToQString(GetAppDataPath(true)), QString::fromLocal8Bit(std::strerror(errno))));

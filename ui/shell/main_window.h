@@ -27,6 +27,7 @@ class QToolButton;
 
 namespace trv::ui {
 
+class CCSPanelRightCtrl;
 class CNotifyBridge;
 class CStatusCtrl;
 class CSynchronizationDlg;
@@ -60,6 +61,7 @@ public:
     // resume afterwards, passed on to the synchronization.
     void PauseSynchronization(int kind);
     void ResumeSynchronization();
+    CCSPanelRightCtrl* CommunicationPanel() const { return panel_; }
 
     // Whether the connection is started (the Start/Stop command toggles it) and the indicator's
     // view of the device.
@@ -105,8 +107,9 @@ private:
     void OnDeviceLink(BusError bus, ModemError modem);
     void OnIdentity(std::uintptr_t reply);
     void ShowIndicator(bool active);
-    // Opens the configured port with the saved connection settings and starts polling.
-    void Connect();
+    // Opens the configured port with the saved connection settings and starts polling; a modem
+    // is dialled in the background at start-up and in the modem-connect window on Start.
+    void Connect(bool atStartUp);
     void StartStop();
     void PostStatusRequest();
     void PostIdentificationRequest();
@@ -128,6 +131,7 @@ private:
     CStatusCtrl* statusArea_ = nullptr;
     CSynchronizationDlg* syncPage_ = nullptr;
     CSynchronizationGroup* syncGroup_ = nullptr;
+    CCSPanelRightCtrl* panel_ = nullptr;
     QHBoxLayout* pagesRow_ = nullptr;
     QVBoxLayout* rightColumn_ = nullptr;
     std::array<QWidget*, kPageCount> pages_{};

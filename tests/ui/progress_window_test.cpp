@@ -1,7 +1,8 @@
-// The progress windows: the busy bar steps while an operation runs and the window closes by
-// itself when it ends; Cancel stops the operation; a question of the operation is answered on the
-// window's thread; the copy window's texts and bars follow the progress snapshot, the run bar
-// shifted into range; the modem window closes on a connection and stays open on a failed dial.
+// The progress windows: the busy bar steps while an operation runs, naming what the operation is
+// busy with, and the window closes by itself when it ends; Cancel stops the operation; a question
+// of the operation is answered on the window's thread; the copy window's texts and bars follow the
+// progress snapshot, the run bar shifted into range; the modem window closes on a connection and
+// stays open on a failed dial.
 
 #include <QLabel>
 #include <QProgressBar>
@@ -20,6 +21,7 @@
 #include "ui/widgets/modem_connect_dialog.h"
 #include "ui_test_support.h"
 
+using trv::test::CHeldOperation;
 using trv::test::CWindowTestHome;
 using trv::ui::CCopyFilesDialog;
 using trv::ui::CLongRunDlg;
@@ -54,12 +56,15 @@ private Q_SLOTS:
     void cleanup() { home_.reset(); }
 
     void theBusyBarStepsUntilTheOperationEnds() {
-        auto operation = std::make_unique<trv::test::CHeldOperation>();
-        trv::test::CHeldOperation& held = *operation;
+        auto operation = std::make_unique<CHeldOperation>();
+        CHeldOperation& held = *operation;
         CLongRunDlg dialog(std::move(operation), nullptr);
         int seen = 0;
         trv::test::WhenModal([&](QWidget&) {
             QTRY_VERIFY(dialog.BarValue() >= 2);
+            QVERIFY(dialog.ItemText().isEmpty());
+            held.SetProgress({.done = 0, .total = 0, .current = "9600 bit/s", .currentDone = 0, .currentSize = 0, .outcomes = {}});
+            QTRY_COMPARE(dialog.ItemText(), QString("9600 bit/s"));
             seen = dialog.BarValue();
             held.release.Set();
         });
@@ -70,8 +75,8 @@ private Q_SLOTS:
     }
 
     void cancelStopsTheOperation() {
-        auto operation = std::make_unique<trv::test::CHeldOperation>();
-        trv::test::CHeldOperation& held = *operation;
+        auto operation = std::make_unique<CHeldOperation>();
+        CHeldOperation& held = *operation;
         CLongRunDlg dialog(std::move(operation), nullptr);
         trv::test::WhenModal([](QWidget& window) { trv::test::ClickButton(window, "Cancel"); });
         QVERIFY(!dialog.RunModal(false));
@@ -80,8 +85,8 @@ private Q_SLOTS:
     }
 
     void aQuestionIsAnsweredOnTheWindowsThread() {
-        auto operation = std::make_unique<trv::test::CHeldOperation>();
-        trv::test::CHeldOperation& held = *operation;
+        auto operation = std::make_unique<CHeldOperation>();
+        CHeldOperation& held = *operation;
         held.ask = true;
         CThreadAnswerer answerer;
         CLongRunDlg dialog(std::move(operation), nullptr);
@@ -95,8 +100,8 @@ private Q_SLOTS:
     }
 
     void theCopyWindowFollowsTheProgress() {
-        auto operation = std::make_unique<trv::test::CHeldOperation>();
-        trv::test::CHeldOperation& held = *operation;
+        auto operation = std::make_unique<CHeldOperation>();
+        CHeldOperation& held = *operation;
         CCopyFilesDialog dialog(std::move(operation), nullptr);
         trv::test::WhenModal([&](QWidget&) {
             // Before the total is known: collecting, the file bar busy, no run bar.

@@ -15,6 +15,8 @@
 
 #include "app/application.h"
 #include "link/modbus_helper.h"
+#include "settings/localization.h"
+#include "settings/text_format.h"
 #include "tests/fixture/sim_process.h"
 #include "ui/shell/status_area.h"
 #include "ui/configurator/communication_panel.h"
@@ -57,9 +59,12 @@ bool ProgressPictures(QWidget& window, const QString& suffix, const QDir& folder
     using trv::test::CHeldOperation;
     auto busy = std::make_unique<CHeldOperation>();
     CHeldOperation& held = *busy;
+    held.SetProgress({.done = 0, .total = 10, .current = trv::FormatText(trv::Tr("IDS_CONSOLE_SCANNING_SPEED"), 9600),
+                      .currentDone = 0, .currentSize = 0, .outcomes = {}});
     trv::ui::CLongRunDlg busyDialog(std::move(busy), &window);
     bool ok = PictureOfProgress(
-        busyDialog, folder, "progress-" + suffix, [&] { return busyDialog.BarValue() >= 20; },
+        busyDialog, folder, "progress-" + suffix,
+        [&] { return busyDialog.BarValue() >= 20 && !busyDialog.ItemText().isEmpty(); },
         [&](QWidget&) { held.release.Set(); });
 
     auto copy = std::make_unique<CHeldOperation>();

@@ -1,6 +1,7 @@
 #include "ui/widgets/long_run_dialog.h"
 
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSocketNotifier>
@@ -92,16 +93,31 @@ void StepBusyBar(QProgressBar& bar) {
 }
 
 CLongRunDlg::CLongRunDlg(std::unique_ptr<CLongRunOperation> operation, QWidget* parent)
-    : CLongRunDlgBase(std::move(operation), parent), bar_(new QProgressBar(this)), timer_(new QTimer(this)) {
+    : CLongRunDlgBase(std::move(operation), parent),
+      item_(new QLabel(this)),
+      bar_(new QProgressBar(this)),
+      timer_(new QTimer(this)) {
+    item_->setVisible(false);
     bar_->setRange(0, 100);
     bar_->setValue(0);
     bar_->setTextVisible(false);
+    Content()->addWidget(item_);
     Content()->addWidget(bar_);
     timer_->setInterval(kStepMs);
-    connect(timer_, &QTimer::timeout, this, [this] { StepBusyBar(*bar_); });
+    connect(timer_, &QTimer::timeout, this, &CLongRunDlg::Tick);
     timer_->start();
 }
 
+void CLongRunDlg::Tick() {
+    StepBusyBar(*bar_);
+    if (!Running()) return;
+    const QString item = ToQString(Runner().Progress().current);
+    item_->setText(item);
+    item_->setVisible(!item.isEmpty());
+}
+
 int CLongRunDlg::BarValue() const { return bar_->value(); }
+
+QString CLongRunDlg::ItemText() const { return item_->text(); }
 
 }  // namespace trv::ui

@@ -19,6 +19,7 @@
 
 #include "operations/long_run_operation.h"
 
+class QLabel;
 class QProgressBar;
 class QPushButton;
 class QSocketNotifier;
@@ -82,7 +83,8 @@ private:
 };
 
 // A busy bar that never reaches an end (0 to 100, one step every 200 ms, then from 0 again), for
-// operations whose progress cannot be measured: a device request, a scan.
+// operations whose progress cannot be measured: a device request, a scan. What the operation is
+// busy with (a scan's speed) shows above it while the operation names it.
 class CLongRunDlg : public CLongRunDlgBase {
     Q_OBJECT
 public:
@@ -91,8 +93,12 @@ public:
     CLongRunDlg(std::unique_ptr<CLongRunOperation> operation, QWidget* parent);
 
     int BarValue() const;
+    QString ItemText() const;
 
 private:
+    void Tick();
+
+    QLabel* item_;
     QProgressBar* bar_;
     QTimer* timer_;
 };

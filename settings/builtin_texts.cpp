@@ -7,7 +7,7 @@ namespace trv {
 namespace {
 
 // Generated from the program's string table; keep sorted by key (the build checks it).
-constexpr std::array<SBuiltinText, 413> kTexts{{
+constexpr std::array<SBuiltinText, 415> kTexts{{
     {"IDS_0_20_mA", 211, "0…20 мА"},
     {"IDS_0_5_mA", 212, "0…5 мА"},
     {"IDS_11_BIT", 202, "11 бит"},
@@ -152,6 +152,8 @@ constexpr std::array<SBuiltinText, 413> kTexts{{
     {"IDS_CONSOLE_NO_CARD_PATH", 3137, "Не задан путь на карте памяти"},
     {"IDS_CONSOLE_NO_CHANGES", 3141, "Изменений нет"},
     {"IDS_CONSOLE_NO_FILES", 3017, "Не задано ни одного архивного файла"},
+    {"IDS_CONSOLE_NO_FOLDER", 3180, "Не задана папка для синхронизации; укажите ее: -f ПАПКА"},
+    {"IDS_CONSOLE_NO_PHONE", 3181, "Подключение через модем без номера телефона; укажите номер: --phone НОМЕР"},
     {"IDS_CONSOLE_NO_PORTS", 3128, "Последовательные порты не найдены"},
     {"IDS_CONSOLE_OPTIONS_CONFLICT", 3015, "Параметры %s и %s нельзя задавать вместе"},
     {"IDS_CONSOLE_OPTION_MISSING", 3014, "Не задан параметр %s"},

@@ -39,23 +39,24 @@ TEST_F(CommandLineTest, ParameterErrorsAreReportedInTheirOrderWithOneMessage) {
     struct Case {
         std::vector<std::string> extra;
         std::uint16_t message;
+        std::string source;  // the value a range message names
         int status;
     };
     const Case cases[] = {
-        {{"-m", "2"}, 666, 1},
-        {{"-m", "1", "-b", "12345"}, 665, 1},
-        {{"-m", "0", "-b", "12345", "-A", "0"}, 667, 1},  // the speed is not consulted for a modem
-        {{"-A", "248"}, 667, 1},
-        {{"-A", "0"}, 667, 1},
-        {{"-A", "1", "--filter", "3"}, 668, 1},
-        {{"-A", "247", "--filter", "7"}, 668, 1},
+        {{"-m", "2"}, 666, " (-m 2)", 1},
+        {{"-m", "1", "-b", "12345"}, 665, "", 1},
+        {{"-m", "0", "-b", "12345", "-A", "0"}, 667, " (-A 0)", 1},  // the speed is not consulted for a modem
+        {{"-A", "248"}, 667, " (-A 248)", 1},
+        {{"-A", "0"}, 667, " (-A 0)", 1},
+        {{"-A", "1", "--filter", "3"}, 668, "", 1},
+        {{"-A", "247", "--filter", "7"}, 668, "", 1},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"-a", "synch", "-l", "Russian", "-f", folder_};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         const ProgramResult r = Run(args);
         EXPECT_EQ(r.status, c.status) << c.extra[0] << " " << c.extra[1];
-        EXPECT_EQ(r.output, "\n" + Builtin(660) + "\n" + Builtin(c.message) + "\n") << c.extra[1];
+        EXPECT_EQ(r.output, "\n" + Builtin(660) + "\n" + Builtin(c.message) + c.source + "\n") << c.extra[1];
     }
 }
 
@@ -136,7 +137,7 @@ TEST_F(CommandLineTest, SavedConnectionValuesOutOfRangeAreReportedByTheirOwnMess
         std::ofstream(settings) << "<config>" << c.saved << "</config>";
         const ProgramResult r = Run({"-a", "synch", "-l", "Russian", "-f", folder_});
         EXPECT_EQ(r.status, 1) << c.saved;
-        EXPECT_EQ(r.output, "\n" + Builtin(660) + "\n" + Builtin(c.message) + "\n") << c.saved << ": not the usage";
+        EXPECT_EQ(r.output, "\n" + Builtin(660) + "\n" + Builtin(c.message) + " (settings.cfg)\n") << c.saved << ": not the usage";
     }
 }
 

@@ -174,5 +174,39 @@ TEST_F(SynchTest, PortHeldByAnotherProgramIsReportedAndLeftAlone) {
     EXPECT_EQ(Synch(sim.TerminalPath()).status, 0) << "free again once the other program let go";
 }
 
+// Parameter errors are told before any connection, with what to do, and say whether the wrong
+// value was given or saved by the window; status 1 for all of them.
+TEST_F(SynchTest, ParameterErrorsNameTheirSourceBeforeAnyConnection) {
+    struct Case {
+        std::string saved;                // inside <config>
+        std::vector<std::string> options; // replaces -f and the saved values where given
+        std::string message;
+    };
+    const std::string address(GetBuiltinText(667)), type(GetBuiltinText(666));
+    const Case cases[] = {
+        {"<device_address>70000</device_address>", {}, address + " (settings.cfg)"},
+        {"<device_address>0</device_address>", {}, address + " (settings.cfg)"},
+        {"", {"-A", "0"}, address + " (-A 0)"},
+        {"<connection_type>5</connection_type>", {}, type + " (settings.cfg)"},
+        {"", {"-m", "7"}, type + " (-m 7)"},
+        {"<connection_type>0</connection_type>", {}, std::string(GetBuiltinText(3181))},
+        {"", {"-m", "0"}, std::string(GetBuiltinText(3181))},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(home_ / "config");
+        WriteFile(home_ / "config" / "Norvix" / "TRV340 Configurator" / "settings.cfg", "<config>" + c.saved + "</config>");
+        const ProgramResult r = Synch("/nonexistent/port", c.options);
+        EXPECT_EQ(r.status, 1) << c.saved << r.output;
+        EXPECT_NE(r.output.find(c.message + "\n"), std::string::npos) << c.saved << r.output;
+        EXPECT_EQ(r.output.find(GetBuiltinText(669)), std::string::npos) << "nothing was opened: " << r.output;
+    }
+}
+
+TEST_F(SynchTest, WithoutAFolderTheRunSaysHowToGiveOne) {
+    const ProgramResult r = RunProgram({{"-a", "synch", "-l", "Russian", "-p", "/nonexistent/port"}, (home_ / "config").string(), "", 0});
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(std::string(GetBuiltinText(3180)) + "\n"), std::string::npos) << r.output;
+}
+
 }  // namespace
 }  // namespace trv

@@ -33,11 +33,24 @@ EExitCode ExitCodeOf(const SDeviceFailure& failure, bool interrupted) {
     }
 }
 
+namespace {
+
+// A value out of its range, with where it came from: a value saved by the window in settings.cfg
+// is not the user's typing error, and the message must say which one to correct. (A saved value
+// is named without its number: the settings file keeps numbers wrapped to their width, so the
+// number would not be the one written in the file.)
+std::string OutOfRange(std::string_view key, bool given, const char* option, std::int64_t value) {
+    if (!given) return FormatText("%s (settings.cfg)", Tr(key));
+    return FormatText("%s (%s %s)", Tr(key), option, std::to_string(value));
+}
+
+}  // namespace
+
 std::optional<std::string> ApplyConnectionOptions(const SCommandLineOptions& o, CConfigurationData& c) {
     if (o.mode == 1) {
         if (o.baudGiven && !c.SetPortSpeedFromBaudRate(o.baud)) return Tr("IDS_CONSOLE_BAUD_RATE_ERROR");
     } else if (o.mode != 0) {
-        return Tr("IDS_CONSOLE_CONNECTION_TYPE_ERROR");
+        return OutOfRange("IDS_CONSOLE_CONNECTION_TYPE_ERROR", o.modeGiven, "-m", o.mode);
     }
     if (o.modeGiven) c.connection_type = static_cast<std::int32_t>(o.mode);
     if (o.portGiven) c.com_port = o.port;
@@ -46,8 +59,10 @@ std::optional<std::string> ApplyConnectionOptions(const SCommandLineOptions& o, 
     if (o.repeatGiven) c.modem_repeat_count = static_cast<std::int32_t>(o.repeat);
     // A saved address outside the range is as unusable as a given one.
     const std::uint32_t address = o.addressGiven ? o.address : c.device_address;
-    if (address < 1 || address > 247) return Tr("IDS_CONSOLE_ADDRESS_ERROR");
+    if (address < 1 || address > 247) return OutOfRange("IDS_CONSOLE_ADDRESS_ERROR", o.addressGiven, "-A", address);
     c.device_address = static_cast<std::uint16_t>(address);
+    // A modem without a number to dial cannot connect: said before anything is opened.
+    if (c.connection_type != 1 && c.phone_number.empty()) return Tr("IDS_CONSOLE_NO_PHONE");
     return std::nullopt;
 }
 

@@ -24,7 +24,11 @@ std::optional<EExitCode> CheckParameters(const SCommandLineOptions& o, CConfigur
         console.Line(*wrong);
         return EExitCode::UsageError;
     }
-    if (o.folder.empty() || !CreateFolderPath(o.folder)) {
+    if (o.folder.empty()) {
+        console.Line(Tr("IDS_CONSOLE_NO_FOLDER"));
+        return EExitCode::UsageError;
+    }
+    if (!CreateFolderPath(o.folder)) {
         console.Write(FormatText("%s: '%s'\n", Tr("IDS_CREATE_FOLDER_FAILED"), o.folder));
         return EExitCode::LocalFileError;
     }

@@ -187,6 +187,8 @@ const char* const kUsedKeys[] = {
     "IDS_CONSOLE_COPY_INCOMPLETE",
     "IDS_CONSOLE_NOT_CONFIG_FILE",
     "IDS_CONSOLE_OUTPUT_IS_FOLDER",
+    "IDS_CONSOLE_NO_FOLDER",
+    "IDS_CONSOLE_NO_PHONE",
 };
 
 TEST(BuiltinTextsTest, EveryUsedKeyHasOneEntryAndNothingElseIsListed) {

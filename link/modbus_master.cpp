@@ -124,33 +124,65 @@ std::span<const std::uint8_t> CModBusMaster::AnswerData(std::size_t offset,
 
 bool CModBusMaster::Exchange(const SExchange& exchange) {
     if (port_->Aborted()) port_->SettleAfterAbort();
-    unsigned unanswered = 0;
-    BusError error = Attempts(exchange, retryCount_ + 1, unanswered);
+    BusError error = BusError::None;
+    // Late answers owed by a request whose answers would fit this one too (the same count or
+    // offset of another start or file) cannot be told from its own: they are awaited first.
+    const auto owedBy = std::span(lateRequest_).first(lateRequestLength_);
+    const auto frame = std::span(request_).first(requestLength_);
+    if (lateOwed_ != 0 && lateNamed_ && !std::ranges::equal(owedBy, frame) &&
+        FitsAnswerTo(exchange, owedBy)) {
+        if (!DiscardLateAnswers()) error = BusError::Cancelled;
+    }
+    STries tries;
+    if (error == BusError::None) error = Attempts(exchange, retryCount_ + 1, tries);
     // A device that drew no answer at the end may be gone: no wait for what it might still say.
     const bool answeredAtLast = error != BusError::Timeout && error != BusError::Cancelled &&
                                 error != BusError::PortNotOpened;
-    if (unanswered != 0 && answeredAtLast) {
-        // The answer taken may itself have been a late one to the exchange before, which had late
-        // answers of its own still to come. On the quiet line a request that changes nothing on
-        // the device is asked once more, and that answer counts.
-        if (!DiscardLateAnswers())
-            error = BusError::Cancelled;
-        else if (IsRepeatable(exchange))
-            error = Attempts(exchange, 1, unanswered);
-    }
+    // An answer that names its request is its own, whatever came before; the answers still owed
+    // are read away by content when they come.
+    const bool named = error == BusError::None && NamesRequest(exchange);
+    if (tries.unanswered != 0 && answeredAtLast && !named) error = Confirm(exchange, error, tries);
+    lateOwed_ = (answeredAtLast ? 0 : lateOwed_) + tries.unanswered;
+    lateNamed_ = named;
+    lateRequestLength_ = named ? requestLength_ : 0;
+    std::copy(frame.begin(), frame.begin() + lateRequestLength_, lateRequest_.begin());
     lastFailed_ = error != BusError::None;
     lastError_ = error;
     return error == BusError::None;
 }
 
-// Up to count attempts; unanswered grows by those that drew no answer in time.
-BusError CModBusMaster::Attempts(const SExchange& exchange, unsigned count, unsigned& unanswered) {
+// The answer drawn after tries that timed out may itself be a late one, owed by the exchange before
+// (whose late answers are not known by their content). On the quiet line a request that changes
+// nothing on the device is asked again within the tries left, at least once, and an answer then
+// drawn counts. When none comes, the answer drawn stands: an exchange fails only when none of its
+// tries drew a usable answer.
+BusError CModBusMaster::Confirm(const SExchange& exchange, BusError drawn, STries& tries) {
+    if (!DiscardLateAnswers()) return BusError::Cancelled;
+    tries.unanswered = 0;  // those answers came, or never will
+    if (!IsRepeatable(exchange)) return drawn;
+    const auto held = answer_;
+    const std::size_t heldLength = answerLength_;
+    const unsigned budget = retryCount_ + 1;
+    const BusError error =
+        Attempts(exchange, budget > tries.made ? budget - tries.made : 1, tries);
+    if (error == BusError::None || tries.meant || error == BusError::Cancelled ||
+        error == BusError::PortNotOpened)
+        return error;
+    answer_ = held;
+    answerLength_ = heldLength;
+    return drawn;
+}
+
+// Up to count attempts, counted in tries.
+BusError CModBusMaster::Attempts(const SExchange& exchange, unsigned count, STries& tries) {
     BusError error = BusError::None;
     for (unsigned attempt = 0;; ++attempt) {
         bool exceptionAnswer = false;
-        error = Attempt(exchange, exceptionAnswer);
+        error = Attempt(exchange, lateOwed_ + tries.unanswered, exceptionAnswer);
+        ++tries.made;
+        tries.meant = exceptionAnswer;
         if (error == BusError::None) break;
-        if (error == BusError::Timeout) ++unanswered;
+        if (error == BusError::Timeout) ++tries.unanswered;
         if (error != BusError::Cancelled && !exceptionAnswer)
             failed_.fetch_add(1, std::memory_order_relaxed);
         TraceNote("attempt " + std::to_string(attempt + 1) + " failed with bus error " +
@@ -172,6 +204,44 @@ bool CModBusMaster::IsRepeatable(const SExchange& exchange) {
     return exchange.card == nullptr || exchange.card->repeatable;
 }
 
+bool CModBusMaster::NamesRequest(const SExchange& exchange) {
+    return exchange.function == kReadHoldingRegisters ||
+           (exchange.card != nullptr && exchange.card->echoedRequestBytes != 0);
+}
+
+// Whether an answer to the earlier request frame would pass for one to this exchange: the same
+// function and sub-function, and the same count or offset where the answer names it.
+bool CModBusMaster::FitsAnswerTo(const SExchange& exchange,
+                                 std::span<const std::uint8_t> request) const {
+    if (request.size() < 6 || request[1] != exchange.function) return false;
+    switch (exchange.function) {
+        case kReadHoldingRegisters: return request[4] == request_[4] && request[5] == request_[5];
+        case kCardFunction: {
+            const std::size_t echoed = exchange.card->echoedRequestBytes;
+            return request[2] == request_[2] && request.size() >= 4 + echoed &&
+                   std::equal(request.begin() + 4, request.begin() + 4 + echoed, request_.begin() + 4);
+        }
+        default: return true;
+    }
+}
+
+// A whole answer (its CRC right) to another request: another function or sub-function, or, where
+// the answer names its request, another count or offset.
+bool CModBusMaster::AnswersAnotherRequest(const SExchange& exchange) const {
+    if (answerLength_ == 0 || (answer_[1] & kExceptionBit)) return false;
+    if (answer_[1] != exchange.function) return true;
+    switch (exchange.function) {
+        case kReadHoldingRegisters: return answer_[2] != 2u * exchange.registerCount;
+        case kCardFunction: {
+            if (answer_[2] != request_[2]) return true;
+            const std::size_t echoed = exchange.card->echoedRequestBytes;
+            return answer_[3] >= echoed &&
+                   !std::equal(answer_.begin() + 4, answer_.begin() + 4 + echoed, request_.begin() + 4);
+        }
+        default: return false;
+    }
+}
+
 // A device that answered late answers every request it got, in order: the answers to the attempts
 // that timed out follow the one just accepted. Taken for the answer to the next request, they would
 // pass wherever nothing in the answer names the request (a directory entry, or an exception code,
@@ -191,10 +261,14 @@ bool CModBusMaster::DiscardLateAnswers() {
         discarded += static_cast<std::size_t>(r);
         TraceFrame("late", std::span(late).first(static_cast<std::size_t>(r)));
     }
+    lateOwed_ = 0;
     return true;
 }
 
-BusError CModBusMaster::Attempt(const SExchange& exchange, bool& exceptionAnswer) {
+// Up to lateAnswers answers to other requests (late ones, owed by tries that timed out) are read
+// away as they come, and the attempt reads on for its own.
+BusError CModBusMaster::Attempt(const SExchange& exchange, unsigned lateAnswers,
+                                bool& exceptionAnswer) {
     requests_.fetch_add(1, std::memory_order_relaxed);
     received_ = 0;
     answerLength_ = 0;
@@ -208,9 +282,17 @@ BusError CModBusMaster::Attempt(const SExchange& exchange, bool& exceptionAnswer
                 : written == ISerialTransport::kAborted ? BusError::Cancelled
                                                         : BusError::WriteError;
     } else {
-        error = Receive(exchange);
-        TraceFrame("rx", std::span(answer_).first(received_));
-        if (error == BusError::None) error = Check(exchange, exceptionAnswer);
+        for (;;) {
+            error = Receive(exchange);
+            TraceFrame("rx", std::span(answer_).first(received_));
+            if (error == BusError::None) error = Check(exchange, exceptionAnswer);
+            if (error == BusError::None || lateAnswers == 0 || !AnswersAnotherRequest(exchange))
+                break;
+            --lateAnswers;
+            TraceNote("late answer to another request read away");
+            received_ = 0;
+            answerLength_ = 0;
+        }
     }
     return error;
 }

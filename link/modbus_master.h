@@ -4,8 +4,11 @@
 // Builds a request, sends it through the port, receives the answer in at most three reads (the
 // first 5 bytes, the rest the answer announces, and one byte more when a single stray byte
 // preceded the answer), checks it, turns every kind of failure into one bus error code and
-// repeats the attempt up to RetryCount() more times. When an answer came only after attempts had
-// timed out, the answers to those attempts are read away and a read is asked once more. Functions:
+// repeats the attempt up to RetryCount() more times. An answer that came only after attempts had
+// timed out may be followed by the answers to those attempts: where an answer names its request
+// (a register block its count, a file chunk its offset) such late answers are known by their
+// content and read away as they come; elsewhere the line is read until it stays quiet and a read
+// is asked once more within the attempts left. Functions:
 // 0x03 read holding registers, 0x10 write multiple registers, 0x11 report slave ID, and the
 // device's memory-card function 0x47 whose sub-functions the card protocol describes with
 // SCardAnswerRules.
@@ -43,6 +46,10 @@ struct SCardAnswerRules {
         checkAnswer;
     // Asking again changes nothing on the device (not so for a deletion).
     bool repeatable = true;
+    // The answer's data begins with this many bytes of the request data (a chunk echoes its
+    // offset), so that an answer to another request of the sub-function is known as such; 0 when
+    // the answer names nothing of its request.
+    std::size_t echoedRequestBytes = 0;
 };
 
 class CModBusMaster {
@@ -106,10 +113,20 @@ public:
 private:
     struct SExchange;
 
+    struct STries {
+        unsigned made = 0;
+        unsigned unanswered = 0;  // tries that drew no answer in time
+        bool meant = false;       // the last try drew an exception the device meant
+    };
+
     bool Exchange(const SExchange& exchange);
-    BusError Attempt(const SExchange& exchange, bool& exceptionAnswer);
-    BusError Attempts(const SExchange& exchange, unsigned count, unsigned& unanswered);
+    BusError Confirm(const SExchange& exchange, BusError drawn, STries& tries);
+    BusError Attempt(const SExchange& exchange, unsigned lateAnswers, bool& exceptionAnswer);
+    BusError Attempts(const SExchange& exchange, unsigned count, STries& tries);
     static bool IsRepeatable(const SExchange& exchange);
+    static bool NamesRequest(const SExchange& exchange);
+    bool FitsAnswerTo(const SExchange& exchange, std::span<const std::uint8_t> request) const;
+    bool AnswersAnotherRequest(const SExchange& exchange) const;
     bool DiscardLateAnswers();
     BusError Receive(const SExchange& exchange);
     BusError Check(const SExchange& exchange, bool& exceptionAnswer);
@@ -124,6 +141,12 @@ private:
     std::size_t requestLength_ = 0;
     std::size_t received_ = 0;      // bytes read for the attempt in progress
     std::size_t answerLength_ = 0;  // the accepted answer, CRC included
+    // Answers that may still come for tries of the exchanges before that timed out, and, when
+    // they name their request, that request.
+    unsigned lateOwed_ = 0;
+    bool lateNamed_ = false;
+    std::array<std::uint8_t, kBufferSize> lateRequest_{};
+    std::size_t lateRequestLength_ = 0;
 
     unsigned retryCount_ = 2;
     bool retryOnException_ = false;

@@ -24,6 +24,8 @@ std::uint64_t LittleEndian64(std::span<const std::uint8_t> b) {
     return value;
 }
 
+bool IsChunkRead(ECardFunction f) { return f == ECardFunction::ReadFirst || f == ECardFunction::ReadNext; }
+
 }  // namespace
 
 const SCardAnswerRules& CardAnswerRules(ECardFunction function) {
@@ -41,7 +43,8 @@ const SCardAnswerRules& CardAnswerRules(ECardFunction function) {
                                     std::span<const std::uint8_t> answerData) {
                                     return IsValidCardAnswer(f, requestData, answerData);
                                 },
-                                f != ECardFunction::Delete};
+                                f != ECardFunction::Delete,
+                                IsChunkRead(f) ? kOffsetEchoBytes : 0};
     };
     static const SCardAnswerRules kRules[] = {
         rules(ECardFunction::DirectoryInfo, kDirectoryInfo),

@@ -59,7 +59,7 @@ SCardAnswerRules RulesFor(std::uint8_t subFunction) {
         case 1: return {kListing, nullptr};
         case 2: return {kEntry, nullptr};
         case 3:
-        case 4: return {kChunk, OffsetEchoed};
+        case 4: return {kChunk, OffsetEchoed, true, 4};
         case 5: return {kDelete, nullptr, false};
         default: return {kStatus, nullptr};
     }
@@ -402,8 +402,7 @@ TEST_F(MasterOnPty, FrameDelayKeepsSilenceBeforeEveryAttempt) {
     master.SetRetryCount(1);
     master.SetFrameDelayMs(300);
     ASSERT_TRUE(port.SetTimeouts(Timeouts(100, 1, 100)));
-    // The answer after a time-out is asked for once more: a third request.
-    CScriptedPeer peer(pty, {{9, {}}, {9, kOneRegisterAnswer}, {9, kOneRegisterAnswer}});
+    CScriptedPeer peer(pty, {{9, {}}, {9, kOneRegisterAnswer}});
     const auto start = Clock::now();
     EXPECT_TRUE(ReadOneRegister());
     ASSERT_TRUE(peer.WaitDone());
@@ -442,11 +441,15 @@ TEST_F(MasterOnPty, TheExchangeAfterAnAbortWaitsForALateAnswer) {
 
 // A device that answers late still answers every attempt, in order: the answers to the attempts
 // that timed out trail the accepted one and must not be taken for the answer to the next request.
-// Nothing in an exception answer or a register block names the request it belongs to.
+// Nothing in an exception answer or a directory entry names the request it belongs to, and a
+// register block names only its count: after those the line is read until quiet, and a read whose
+// answer named nothing is asked once more. A chunk names its offset: a late one is read away when
+// it comes, and nothing is asked again.
 struct SLateCase {
     const char* what;
     Bytes first, firstAnswer;
     BusError firstError;
+    bool askedAgain;
     Bytes second, secondAnswer;
 };
 
@@ -454,12 +457,27 @@ struct SLateCase {
 const Bytes kListRoot = Hex("10 47 01 05 5c 2a 2e 2a 00 35 0f");
 const Bytes kRootEntry = Hex("10 47 01 12 00 03 10 00 00 00 00 0a 2d 0d 02 0b 1a 41 52 43 48 00 34 7b");
 const Bytes kNoMoreFiles = Hex("10 c7 06 a2 37");
+const Bytes kNextChunk = Hex("10 47 04 04 00 00 01 ec 86 5a 00");
+const Bytes kNextChunkAnswer = Hex("10 47 04 0c 00 00 01 ec 78 78 78 78 78 78 78 78 83 6b");
+
+// A next-chunk request at an offset (as sent: a zero byte makes its length odd) and its answer of
+// four bytes.
+Bytes NextChunkRequest(std::uint8_t offset) {
+    Bytes request = WithCrc({0x10, 0x47, 0x04, 0x04, 0, 0, 0x02, offset});
+    request.push_back(0);
+    return request;
+}
+Bytes NextChunkAnswer(std::uint8_t offset) {
+    return WithCrc({0x10, 0x47, 0x04, 0x08, 0, 0, 0x02, offset, 0x61, 0x62, 0x63, 0x0a});
+}
 
 const SLateCase kLateCases[] = {
     {"a late \"no more files\" does not empty the next folder", Hex("10 47 02 02 00 02 97 3d 00"),
-     kNoMoreFiles, BusError::NoMoreFiles, kListRoot, kRootEntry},
+     kNoMoreFiles, BusError::NoMoreFiles, true, kListRoot, kRootEntry},
     {"a late register is not read for another of its size", kReadOneRegister, kOneRegisterAnswer,
-     BusError::None, Hex("10 03 00 01 00 01 d6 8b 00"), WithCrc({0x10, 0x03, 0x02, 0x00, 0x07})},
+     BusError::None, false, Hex("10 03 00 01 00 01 d6 8b 00"), WithCrc({0x10, 0x03, 0x02, 0x00, 0x07})},
+    {"a late chunk is not read for the next one", kNextChunk, kNextChunkAnswer, BusError::None, false,
+     NextChunkRequest(0x58), NextChunkAnswer(0x58)},
 };
 
 TEST_F(MasterOnPty, AnswersTrailingALateOneAreNotTakenForTheNextRequest) {
@@ -467,11 +485,12 @@ TEST_F(MasterOnPty, AnswersTrailingALateOneAreNotTakenForTheNextRequest) {
     ASSERT_TRUE(port.SetTimeouts(Timeouts(100, 1, 300)));
     for (const SLateCase& c : kLateCases) {
         SCOPED_TRACE(c.what);
-        CScriptedPeer peer(pty, {{c.first.size(), {}},
-                                 {c.first.size(), c.firstAnswer},
-                                 {0, c.firstAnswer, false, nullptr, 100ms},
-                                 {c.first.size(), c.firstAnswer},  // asked once more
-                                 {c.second.size(), c.secondAnswer}});
+        std::vector<SPeerStep> steps{{c.first.size(), {}},
+                                     {c.first.size(), c.firstAnswer},
+                                     {0, c.firstAnswer, false, nullptr, 100ms}};
+        if (c.askedAgain) steps.push_back({c.first.size(), c.firstAnswer});
+        steps.push_back({c.second.size(), c.secondAnswer});
+        CScriptedPeer peer(pty, steps);
         Call(c.first);
         EXPECT_EQ(master.LastError(), c.firstError);
         const auto second = Call(c.second);
@@ -479,6 +498,53 @@ TEST_F(MasterOnPty, AnswersTrailingALateOneAreNotTakenForTheNextRequest) {
         EXPECT_EQ(test::ToHex(peer.Requests().back()), test::ToHex(c.second));
         ASSERT_TRUE(second) << "bus error " << ToCode(master.LastError());
         EXPECT_EQ(*second, DataOf(c.secondAnswer));
+    }
+}
+
+// On a line that loses answers, every try counts: an exchange fails only when none of its tries
+// drew a usable answer, and an answer that names its request is taken without asking again. The
+// scripted line answers each request with one entry (several frames in a row stand for late
+// answers followed by the right one; an empty entry is a lost answer).
+struct SLossCase {
+    const char* what;
+    std::vector<Bytes> requests;       // exchanges in order
+    std::vector<Bytes> answers;        // what each try drew
+    Bytes lastAnswer;                  // taken by the last exchange
+    std::size_t tries;                 // requests sent in all
+};
+
+Bytes Joined(const Bytes& a, const Bytes& b) {
+    Bytes joined = a;
+    joined.insert(joined.end(), b.begin(), b.end());
+    return joined;
+}
+
+const SLossCase kLossCases[] = {
+    {"a chunk after one lost answer", {kNextChunk}, {{}, kNextChunkAnswer}, kNextChunkAnswer, 2},
+    {"a chunk after two lost answers", {kNextChunk}, {{}, {}, kNextChunkAnswer}, kNextChunkAnswer, 3},
+    {"an entry whose confirmation was lost", {kListRoot}, {{}, kRootEntry, {}}, kRootEntry, 3},
+    {"an entry confirmed", {kListRoot}, {{}, kRootEntry, kRootEntry}, kRootEntry, 3},
+    {"the late answer to a chunk is read away by the next",
+     {kNextChunk, NextChunkRequest(0x58)},
+     {{}, kNextChunkAnswer, Joined(kNextChunkAnswer, NextChunkAnswer(0x58))},
+     NextChunkAnswer(0x58), 3},
+    {"a late register block of another size is read away",
+     {kReadOneRegister, Hex("10 03 00 01 00 02 96 8a 00")},
+     {{}, kOneRegisterAnswer, Joined(kOneRegisterAnswer, WithCrc({0x10, 0x03, 0x04, 0, 7, 0, 8}))},
+     WithCrc({0x10, 0x03, 0x04, 0, 7, 0, 8}), 3},
+};
+
+TEST_F(MasterOnScriptedLine, EveryTryCountsOnALineThatLosesAnswers) {
+    master.SetRetryCount(2);
+    for (const SLossCase& c : kLossCases) {
+        SCOPED_TRACE(c.what);
+        line.Clear();
+        for (const Bytes& answer : c.answers) line.Answer(answer);
+        std::optional<Bytes> result;
+        for (const Bytes& request : c.requests) result = CallFor(master, request);
+        ASSERT_TRUE(result) << "bus error " << ToCode(master.LastError());
+        EXPECT_EQ(*result, DataOf(c.lastAnswer));
+        EXPECT_EQ(line.Sent().size(), c.tries);
     }
 }
 
@@ -523,8 +589,8 @@ TEST_F(MasterOnPty, AnAnswerAfterATimeOutIsConfirmedWhenAskingAgainChangesNothin
 TEST_F(MasterOnPty, ACancelWhileLateAnswersAreAwaitedEndsTheExchange) {
     master.SetRetryCount(1);
     ASSERT_TRUE(port.SetTimeouts(Timeouts(100, 1, 2000)));
-    CScriptedPeer peer(pty, {{9, {}}, {9, kOneRegisterAnswer}});
-    auto exchange = std::async(std::launch::async, [&] { return ReadOneRegister().has_value(); });
+    CScriptedPeer peer(pty, {{kListRoot.size(), {}}, {kListRoot.size(), kRootEntry}});
+    auto exchange = std::async(std::launch::async, [&] { return Call(kListRoot).has_value(); });
     ASSERT_TRUE(peer.WaitDone());
     ASSERT_TRUE(test::WaitUntil([&] { return pty.PendingForPort() == 0; }));  // answer taken
     const auto start = Clock::now();

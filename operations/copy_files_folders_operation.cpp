@@ -163,12 +163,40 @@ bool CCopyFilesFoldersOperation::Scan(const std::vector<CFileFolderInfo>& list,
 }
 
 bool CCopyFilesFoldersOperation::Copy() {
-    for (const SCopyItem& item : items_) {
-        if (IsStopped()) return false;
-        CopyItem(item);
-        if (cancelled_) break;
+    struct SPending {
+        const SCopyItem* item;
+        std::uint64_t counted;  // done bytes the last pass counted for it
+    };
+    std::vector<SPending> pending;
+    for (const SCopyItem& item : items_) pending.push_back({&item, 0});
+    for (unsigned pass = 1;; ++pass) {
+        std::vector<SPending> incomplete;
+        for (const SPending& file : pending) {
+            if (IsStopped()) return false;
+            if (pass > 1) TakeBack(*file.item, file.counted);
+            const std::uint64_t before = ProgressState().Snapshot().done;
+            if (!CopyItem(*file.item))
+                incomplete.push_back({file.item, ProgressState().Snapshot().done - before});
+            if (cancelled_) return !IsStopped();
+        }
+        if (incomplete.empty() || pass >= passes || IsStopped()) break;
+        // Copied again from their local ends, these files count anew.
+        summary_.filesIncomplete -= static_cast<unsigned>(incomplete.size());
+        pending = std::move(incomplete);
     }
     return !IsStopped();
+}
+
+// A file copied again in a later pass counts anew: the bytes the pass before counted for it and
+// its failed outcome are taken back.
+void CCopyFilesFoldersOperation::TakeBack(const SCopyItem& item, std::uint64_t counted) {
+    ProgressState().Update([&item, counted](SOperationProgress& p) {
+        p.done -= counted;
+        const auto failed = std::find_if(p.outcomes.rbegin(), p.outcomes.rend(), [&item](const SItemOutcome& o) {
+            return o.item == item.entry.name && o.outcome == EItemOutcome::Failed;
+        });
+        if (failed != p.outcomes.rend()) p.outcomes.erase(std::next(failed).base());
+    });
 }
 
 EExistingFileAnswer CCopyFilesFoldersOperation::DecideExisting(
@@ -202,7 +230,7 @@ bool CCopyFilesFoldersOperation::OpenLocal(CLocalTargetFile& local, const std::s
     return true;
 }
 
-void CCopyFilesFoldersOperation::CopyItem(const SCopyItem& item) {
+bool CCopyFilesFoldersOperation::CopyItem(const SCopyItem& item) {
     const std::string& name = item.entry.name;
     const std::string localPath = JoinLocal(item.localFolder, name);
     const std::string cardPath = JoinCardPath(item.cardFolder, name);
@@ -213,13 +241,13 @@ void CCopyFilesFoldersOperation::CopyItem(const SCopyItem& item) {
     const EExistingFileAnswer decision = DecideExisting(localPath);
     if (decision == EExistingFileAnswer::Cancel) {
         cancelled_ = true;
-        return;
+        return true;
     }
     if (decision == EExistingFileAnswer::Skip) {
         ++summary_.filesSkipped;
         progress.AddDone(cardSize);
         progress.EndItem(EItemOutcome::Skipped);
-        return;
+        return true;
     }
     const bool rewrite = decision == EExistingFileAnswer::Rewrite;
 
@@ -229,7 +257,7 @@ void CCopyFilesFoldersOperation::CopyItem(const SCopyItem& item) {
         progress.AddDone(cardSize);
         progress.EndItem(EItemOutcome::Failed);
         Report(name + " skipped due to local access error\n");
-        return;
+        return true;
     }
     const std::uint64_t localSize = local.Size().value_or(0);
     if (!rewrite && localSize == cardSize) {
@@ -238,7 +266,7 @@ void CCopyFilesFoldersOperation::CopyItem(const SCopyItem& item) {
         progress.SetCurrentDone(cardSize);
         progress.EndItem(EItemOutcome::Done);
         Report(name + " 100%\n");
-        return;
+        return true;
     }
     std::uint64_t offset = 0;
     if (!rewrite && localSize < cardSize && localSize > 0) {
@@ -247,12 +275,12 @@ void CCopyFilesFoldersOperation::CopyItem(const SCopyItem& item) {
         const std::size_t overlap = static_cast<std::size_t>(std::min<std::uint64_t>(localSize, kCardChunkSize));
         const auto cardBytes = card_.ReadChunk(cardPath, static_cast<std::uint32_t>(localSize - overlap), StopEvent());
         if (!cardBytes) {
-            if (IsStopped()) return;
+            if (IsStopped()) return true;
             ++summary_.filesIncomplete;
             progress.AddDone(cardSize);
             progress.EndItem(EItemOutcome::Failed);
             Report(name + " not read: the device did not answer\n");
-            return;
+            return false;
         }
         const auto localBytes = local.ReadAt(localSize - overlap, overlap);
         const bool same = localBytes && cardBytes->size() >= overlap &&
@@ -264,7 +292,7 @@ void CCopyFilesFoldersOperation::CopyItem(const SCopyItem& item) {
         progress.AddDone(cardSize);
         progress.EndItem(EItemOutcome::Failed);
         Report(name + " skipped due to local access error\n");
-        return;
+        return true;
     }
     progress.AddDone(offset);
     progress.SetCurrentDone(offset);
@@ -281,18 +309,36 @@ void CCopyFilesFoldersOperation::CopyItem(const SCopyItem& item) {
     summary_.bytesCopied += outcome.bytesWritten;
     if (console) {
         console->TransferEnd();
-        console->Write(PercentText(FilePercent(progress.CurrentDone(), cardSize)) + "\n");
+        console->Write(PercentText(FilePercent(progress.CurrentDone(), cardSize)));
     }
+    const bool incomplete = outcome.end != ECardCopyEnd::Complete &&
+                            outcome.end != ECardCopyEnd::LocalError && !IsStopped();
+    if (incomplete) ReportIncomplete(outcome);
+    Report("\n");
     if (outcome.end == ECardCopyEnd::Complete) {
         ++summary_.filesComplete;
         progress.EndItem(EItemOutcome::Done);
     } else if (outcome.end == ECardCopyEnd::LocalError) {
         ++summary_.filesLocalError;
         progress.EndItem(EItemOutcome::Failed);
-    } else if (!IsStopped()) {
+    } else if (incomplete) {
         ++summary_.filesIncomplete;
         progress.EndItem(EItemOutcome::Failed);
     }
+    return !incomplete;
+}
+
+// Why a file stays incomplete, on its console line after the percentage.
+void CCopyFilesFoldersOperation::ReportIncomplete(const SCardCopyResult& outcome) {
+    std::string why = outcome.end == ECardCopyEnd::NotAFile ? "the card holds a folder of that name"
+                                                             : "the device ended the file early";
+    if (outcome.end == ECardCopyEnd::DeviceError) {
+        const STextRef cause = BusErrorText(outcome.busError);
+        why = outcome.busError == BusError::Timeout
+                  ? "the device did not answer"
+                  : GetLocalization()->GetText(cause.key, static_cast<std::uint16_t>(cause.id));
+    }
+    Report(" \u2014 not complete: " + why);
 }
 
 }  // namespace trv

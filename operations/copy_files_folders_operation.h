@@ -21,6 +21,7 @@
 #include "operations/card_files.h"
 #include "operations/long_run_device_operation.h"
 #include "operations/operation_questions.h"
+#include "protocol/card_file_copy.h"
 #include "protocol/records/device_records.h"
 
 namespace trv {
@@ -92,6 +93,10 @@ public:
     // A local file that cannot be opened is skipped without asking.
     bool skipOnLocalError = false;
     ECopyFilter filter = ECopyFilter::AllWithFolders;
+    // Passes over the files: after a pass that left files incomplete (the device did not give
+    // them whole), those files are copied again from their local ends, up to this many passes in
+    // all. 1 copies every file once.
+    unsigned passes = 1;
     // Each card file is read with the device session taken per chunk, so that other requests get
     // the bus between the chunks of a long file; off, the session is held for the whole file.
     bool unlockedRead = false;
@@ -121,7 +126,10 @@ private:
               const std::string& cardFolder, bool& foundFile, int depth);
     bool TakesFile(std::string_view name) const;
     bool Copy();
-    void CopyItem(const SCopyItem& item);
+    // False when the device did not give the whole file.
+    bool CopyItem(const SCopyItem& item);
+    void TakeBack(const SCopyItem& item, std::uint64_t counted);
+    void ReportIncomplete(const SCardCopyResult& outcome);
     EExistingFileAnswer DecideExisting(const std::string& localPath);
     bool OpenLocal(CLocalTargetFile& local, const std::string& localPath);
     std::vector<CFileFolderInfo> ListCardFolder(const std::string& cardFolder);

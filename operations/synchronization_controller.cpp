@@ -38,6 +38,7 @@ bool CSynchronizationController::Start(const std::string& folder, std::uint32_t 
     operation_->skipOnLocalError = true;
     operation_->unlockedRead = true;
     operation_->filter = static_cast<ECopyFilter>(filter);
+    operation_->passes = configuration_.synchronization.passes;
     operation_->console = console;
     operation_->onTotals = onTotals;
     thread_ = std::thread(&CSynchronizationController::ThreadMain, this);

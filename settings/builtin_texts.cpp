@@ -7,7 +7,7 @@ namespace trv {
 namespace {
 
 // Generated from the program's string table; keep sorted by key (the build checks it).
-constexpr std::array<SBuiltinText, 415> kTexts{{
+constexpr std::array<SBuiltinText, 418> kTexts{{
     {"IDS_0_20_mA", 211, "0…20 мА"},
     {"IDS_0_5_mA", 212, "0…5 мА"},
     {"IDS_11_BIT", 202, "11 бит"},
@@ -130,6 +130,7 @@ constexpr std::array<SBuiltinText, 415> kTexts{{
      "  6 - прочитанное с устройства не совпадает с записанным\n"
      "  7 - подпись не совпадает или отсутствует"},
     {"IDS_CONSOLE_FAILURE_RANGE", 3012, "Диапазон аварии: нижняя:верхняя граница"},
+    {"IDS_CONSOLE_FILES_INCOMPLETE", 3170, "Неполных файлов: %s; следующий запуск продолжит их"},
     {"IDS_CONSOLE_FILE_VALUE_ERROR", 3144, "%s: недопустимое значение %s = %s"},
     {"IDS_CONSOLE_FOLDER_NOT_EMPTY", 3135, "Папка \"%s\" не пуста; чтобы удалить ее со всем содержимым, укажите --recursive"},
     {"IDS_CONSOLE_FOLDER_NO_CSV", 3153, "В папке \"%s\" нет файлов .csv (вложенные папки не просматриваются)"},
@@ -162,6 +163,7 @@ constexpr std::array<SBuiltinText, 415> kTexts{{
     {"IDS_CONSOLE_OUTPUT_IS_FOLDER", 3152, "\"%s\" — папка; укажите после -o имя файла"},
     {"IDS_CONSOLE_OVERWRITE", 3008, "Заменять существующие файлы"},
     {"IDS_CONSOLE_PARAMETER_CHECK", 660, "Проверка параметров"},
+    {"IDS_CONSOLE_PASSES_ERROR", 3171, "Неверное число проходов: нужен хотя бы 1"},
     {"IDS_CONSOLE_PORT_PERMISSION", 3111, "нет прав на порт %s: пользователь должен входить в группу dialout (sudo usermod -a -G dialout $USER, затем войти в систему заново)"},
     {"IDS_CONSOLE_RANGE_ERROR", 3019, "Неверный диапазон '%s': нужны нижняя и верхняя граница через двоеточие, например 10:20"},
     {"IDS_CONSOLE_RECURSIVE", 3105, "Удалять папки со всем содержимым (rm)"},
@@ -179,6 +181,7 @@ constexpr std::array<SBuiltinText, 415> kTexts{{
     {"IDS_CONSOLE_SYNC_FILTER_ALL", 657, "все"},
     {"IDS_CONSOLE_SYNC_FILTER_CSV", 658, "csv"},
     {"IDS_CONSOLE_SYNC_FILTER_ZIP", 659, "zip"},
+    {"IDS_CONSOLE_SYNC_PASSES", 3172, "Проходов за запуск: после прохода, оставившего файлы неполными, их копирование повторяется, всего не больше стольких проходов"},
     {"IDS_CONSOLE_TARGET_EXISTS", 3020, "Файл \"%s\" уже существует; чтобы заменить его, укажите --overwrite"},
     {"IDS_CONSOLE_TIME", 3103, "Время для set-clock: \"ГГГГ-ММ-ДД чч:мм:сс\""},
     {"IDS_CONSOLE_TIME_ERROR", 3123, "Неверное время '%s': нужно \"ГГГГ-ММ-ДД чч:мм:сс\", год от 2000 до 2099"},

@@ -162,6 +162,7 @@ void WriteSynchronization(CXML& xml, XmlNode parent, const SSynchronizationSetti
     AddText(xml, node, "period", FormatPeriod(s.period));
     AddText(xml, node, "folder", s.folder);
     AddText(xml, node, "files", std::to_string(s.files));
+    AddText(xml, node, "passes", std::to_string(s.passes));
 }
 
 // A time is taken only when all three numbers are there.
@@ -206,6 +207,9 @@ void ReadSynchronization(const CXML& xml, XmlNode top, SSynchronizationSettings&
     if (XmlNode folder = xml.FindChild(node, "folder", 0)) s.folder = xml.GetText(folder);
     if (XmlNode files = xml.FindChild(node, "files", 0))
         s.files = static_cast<std::uint32_t>(ParseUnsignedPrefix(xml.GetText(files)).value_or(0));
+    if (XmlNode passes = xml.FindChild(node, "passes", 0))
+        s.passes = std::max<std::uint32_t>(
+            1, static_cast<std::uint32_t>(ParseUnsignedPrefix(xml.GetText(passes)).value_or(1)));
 }
 
 template <typename R>

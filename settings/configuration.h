@@ -24,6 +24,9 @@ struct SSynchronizationSettings {
     float period = 1.0f;  // hours
     std::string folder;
     std::uint32_t files = 0;  // filter code
+    // Passes over the files within a run: a pass that left files incomplete is followed by
+    // another, up to this many in all (at least 1).
+    std::uint32_t passes = 1;
     bool operator==(const SSynchronizationSettings&) const = default;
 };
 

@@ -71,7 +71,9 @@ po::options_description SynchronizationOptions(const CConfigurationData& c) {
         ("filter", po::value<std::string>()->default_value(std::to_string(c.synchronization.files)),
          FormatText("%s (0 - %s, 1 - %s, 2 - %s)", Tr("IDS_SYNC_FILES"),
                     Tr("IDS_CONSOLE_SYNC_FILTER_ALL"), Tr("IDS_CONSOLE_SYNC_FILTER_CSV"),
-                    Tr("IDS_CONSOLE_SYNC_FILTER_ZIP")).c_str());
+                    Tr("IDS_CONSOLE_SYNC_FILTER_ZIP")).c_str())
+        ("passes", po::value<std::string>()->default_value(std::to_string(c.synchronization.passes)),
+         Tr("IDS_CONSOLE_SYNC_PASSES").c_str());
     return group;
 }
 
@@ -127,7 +129,8 @@ std::optional<SCommandLineOptions> ParseCommandLine(const std::vector<std::strin
     if (vm.count("operand")) options.operands = vm["operand"].as<std::vector<std::string>>();
     if (!TakeNumber(vm, "mode", options.mode) || !TakeNumber(vm, "baud", options.baud) ||
         !TakeNumber(vm, "address", options.address) || !TakeNumber(vm, "delay", options.delay) ||
-        !TakeNumber(vm, "repeat", options.repeat) || !TakeNumber(vm, "filter", options.filter))
+        !TakeNumber(vm, "repeat", options.repeat) || !TakeNumber(vm, "filter", options.filter) ||
+        !TakeNumber(vm, "passes", options.passes))
         return std::nullopt;
     options.modeGiven = Given(vm, "mode");
     options.portGiven = Given(vm, "port");
@@ -136,6 +139,7 @@ std::optional<SCommandLineOptions> ParseCommandLine(const std::vector<std::strin
     options.phoneGiven = Given(vm, "phone");
     options.delayGiven = Given(vm, "delay");
     options.repeatGiven = Given(vm, "repeat");
+    options.passesGiven = Given(vm, "passes");
     return options;
 }
 

@@ -29,9 +29,10 @@ struct SCommandLineOptions {
     std::uint32_t repeat = 4;
     std::string folder;
     std::uint32_t filter = 0;
+    std::uint32_t passes = 1;
     // Which options were written on the command line (not merely defaulted).
     bool modeGiven = false, portGiven = false, baudGiven = false, addressGiven = false;
-    bool phoneGiven = false, delayGiven = false, repeatGiven = false;
+    bool phoneGiven = false, delayGiven = false, repeatGiven = false, passesGiven = false;
     // Further words: the files of the archive actions, the card paths of the card actions.
     std::vector<std::string> operands;
     boost::program_options::variables_map extra;  // options of the actions beyond "synch"

@@ -16,6 +16,7 @@
 #include "program_run.h"
 #include "test_files.h"
 #include "settings/builtin_texts.h"
+#include "settings/text_format.h"
 #include "tests/fixture/sim_process.h"
 
 namespace trv {
@@ -152,6 +153,27 @@ TEST_F(SynchTest, DeviceThatNeverAnswersIsNoSuccess) {
     ASSERT_TRUE(sim.Running()) << sim.Error();
     const ProgramResult r = Synch(sim.TerminalPath());
     EXPECT_EQ(r.status, 3) << "nothing was listed, so nothing was copied: " << r.output;
+}
+
+// A device losing half its answers (the seed makes a chunk lose all three tries): the file's line
+// says why it stays incomplete, and a line after the end counts such files. The parameter check
+// refuses a run of no passes.
+TEST_F(SynchTest, AFileGivenUpSaysWhyAndTheEndCountsIt) {
+    const fs::path card = home_ / "lossy-card";
+    WriteFile(card / "a.csv", RandomBytes(500, 12));
+    SimProcess sim({.card = card.string(), .args = {"--faults", "drop=0.5,seed=22"}});
+    ASSERT_TRUE(sim.Running()) << sim.Error();
+    const ProgramResult r = Synch(sim.TerminalPath());
+    EXPECT_EQ(r.status, 3) << r.output;
+    EXPECT_NE(r.output.find(" \u2014 not complete: the device did not answer\n"), std::string::npos) << r.output;
+    const std::string end = std::string(GetBuiltinText(662)) + "\n" +
+                            FormatText(std::string(GetBuiltinText(3170)), std::string("1")) + "\n";
+    EXPECT_NE(r.output.find(end), std::string::npos) << r.output;
+    EXPECT_TRUE(LocalIsPrefixOfCard(local_, card));
+
+    const ProgramResult none = Synch(sim.TerminalPath(), {"--passes", "0"});
+    EXPECT_EQ(none.status, 1) << none.output;
+    EXPECT_NE(none.output.find(std::string(GetBuiltinText(3171)) + "\n"), std::string::npos) << none.output;
 }
 
 TEST_F(SynchTest, MissingPortIsReportedAsNoConnection) {

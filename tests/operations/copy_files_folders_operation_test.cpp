@@ -55,10 +55,12 @@ protected:
         op.skipOnLocalError = true;
         op.unlockedRead = true;
         op.filter = filter;
+        op.passes = passes_;
         op.console = &console_;
         const bool ok = op.Run(stop);
         if (result) *result = ok;
         EXPECT_EQ(op.State(), CCopyFilesFoldersOperation::EState::Finished);
+        doneBytes_ = op.Progress().done;
         return op.Summary();
     }
     std::string Local(const std::string& relative) const {
@@ -75,6 +77,8 @@ protected:
     fs::path dir_;
     CFakeCard card_;
     RecordingConsole console_;
+    unsigned passes_ = 1;
+    std::uint64_t doneBytes_ = 0;  // of the last run
 };
 
 TEST_F(CardCopyTest, FirstRunCopiesEverythingAndSecondRunNothing) {
@@ -152,6 +156,36 @@ TEST_F(CardCopyTest, InterruptedReadIsResumedToAnIdenticalFile) {
     card_.failAfterBytes = UINT64_MAX;
     EXPECT_TRUE(Sync().AllComplete());
     EXPECT_EQ(Local("big.csv"), big);
+}
+
+// A device that gives 16 chunks of a file per read: each pass continues the file from its local
+// end, the run ends after the passes it may make, and a file left incomplete says why on its line.
+struct SPassesCase {
+    unsigned passes;
+    std::size_t localSize;
+};
+
+TEST_F(CardCopyTest, PassesContinueIncompleteFilesWithinTheRun) {
+    constexpr std::size_t kPerRead = 16 * kCardChunkSize;
+    const std::string big = Bytes(40 * kCardChunkSize, 'm');
+    card_.PutFile("\\big.csv", big);
+    card_.failEachReadAfterBytes = kPerRead;
+    for (const SPassesCase c : {SPassesCase{1, kPerRead}, SPassesCase{2, 2 * kPerRead},
+                                SPassesCase{3, big.size()}}) {
+        SCOPED_TRACE(c.passes);
+        fs::remove(dir_ / "big.csv");
+        console_.text_.clear();
+        passes_ = c.passes;
+        const SCopySummary s = Sync();
+        EXPECT_EQ(Local("big.csv").size(), c.localSize);
+        EXPECT_TRUE(Local("big.csv") == big.substr(0, c.localSize)) << "a prefix of the card file";
+        EXPECT_EQ(doneBytes_, c.localSize) << "a file copied again counts once";
+        const bool complete = c.localSize == big.size();
+        EXPECT_EQ(s.AllComplete(), complete);
+        EXPECT_EQ(s.filesIncomplete, complete ? 0u : 1u);
+        const std::string reason = " \u2014 not complete: the device did not answer\n";
+        EXPECT_EQ(console_.text_.ends_with(reason), !complete) << console_.text_;
+    }
 }
 
 struct FilterCase {

@@ -82,7 +82,7 @@ SCardCopyResult CFakeCard::ReadFileInto(const std::string& cardPath, std::uint64
     const std::string& content = nodes_[cardPath].content;
     std::uint64_t pos = offset;
     while (pos < content.size() && pos < entry.size) {
-        if (stop.IsSet() || bytesRead >= failAfterBytes) {
+        if (stop.IsSet() || bytesRead >= failAfterBytes || pos - offset >= failEachReadAfterBytes) {
             outcome.end = stop.IsSet() ? ECardCopyEnd::Cancelled : ECardCopyEnd::DeviceError;
             outcome.busError = stop.IsSet() ? BusError::Cancelled : BusError::Timeout;
             return outcome;

@@ -32,6 +32,8 @@ public:
 
     // Reads give up (as a device that stops answering) after this many bytes in total.
     std::uint64_t failAfterBytes = UINT64_MAX;
+    // Each read gives up after this many bytes of its own (a device that loses answers now and then).
+    std::uint64_t failEachReadAfterBytes = UINT64_MAX;
     // A read that passes this many bytes sets the event (a cancel arriving mid-file).
     std::uint64_t stopAfterBytes = UINT64_MAX;
     CEvent* stopToSet = nullptr;

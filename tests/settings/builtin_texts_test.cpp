@@ -189,6 +189,9 @@ const char* const kUsedKeys[] = {
     "IDS_CONSOLE_OUTPUT_IS_FOLDER",
     "IDS_CONSOLE_NO_FOLDER",
     "IDS_CONSOLE_NO_PHONE",
+    "IDS_CONSOLE_SYNC_PASSES",
+    "IDS_CONSOLE_PASSES_ERROR",
+    "IDS_CONSOLE_FILES_INCOMPLETE",
 };
 
 TEST(BuiltinTextsTest, EveryUsedKeyHasOneEntryAndNothingElseIsListed) {

@@ -159,7 +159,7 @@ TEST_F(ConfigurationFileTest, SavedFileHasTheElementTreeInOrderAndTextForms) {
                         "<enabled>1</enabled><start>0:0:0</start><end>5:0:0</end></range>"), std::string::npos);
     EXPECT_NE(text.find("<synchronization><on_start>0</on_start><background>0</background>"
                         "<periodical>0</periodical><period>0.5</period><folder></folder>"
-                        "<files>0</files></synchronization></config>"), std::string::npos);
+                        "<files>0</files><passes>1</passes></synchronization></config>"), std::string::npos);
 }
 
 TEST_F(ConfigurationFileTest, EveryValueRoundTripsByteForByte) {
@@ -257,12 +257,13 @@ TEST_F(ConfigurationFileTest, ScheduleFlagsAreOnlyOnForOneAndTimesNeedThreeNumbe
 TEST_F(ConfigurationFileTest, SynchronizationValues) {
     auto c = LoadFragment("<synchronization><on_start>1</on_start><periodical>on</periodical>"
                           "<period>2.7</period><folder>/data/card</folder><files>abc</files>"
-                          "</synchronization>");
+                          "<passes>0</passes></synchronization>");
     EXPECT_TRUE(c->synchronization.on_start);
     EXPECT_FALSE(c->synchronization.periodical);
     EXPECT_FLOAT_EQ(c->synchronization.period, 2.7f);
     EXPECT_EQ(c->synchronization.folder, "/data/card");
     EXPECT_EQ(c->synchronization.files, 0u);
+    EXPECT_EQ(c->synchronization.passes, 1u) << "at least one pass";
     ASSERT_TRUE(SaveConfiguration(*c, PathOf("s.cfg")));
     EXPECT_NE(Read(PathOf("s.cfg")).find("<period>2</period>"), std::string::npos);
 }

@@ -36,6 +36,13 @@ std::optional<EExitCode> CheckParameters(const SCommandLineOptions& o, CConfigur
         console.Line(Tr("IDS_CONSOLE_INCORRECT_FILTER"));
         return EExitCode::UsageError;
     }
+    if (o.passesGiven) {
+        if (o.passes == 0) {
+            console.Line(Tr("IDS_CONSOLE_PASSES_ERROR"));
+            return EExitCode::UsageError;
+        }
+        c.synchronization.passes = o.passes;
+    }
     return std::nullopt;
 }
 
@@ -111,8 +118,11 @@ EExitCode RunSynchAction(const SCommandLineOptions& options, CConsole& console) 
         return EExitCode::NoConnection;
     }
     console.Line(Tr("IDS_CONSOLE_ACTION_COMPLETE"));
+    const SCopySummary& summary = controller.Operation()->Summary();
+    if (summary.filesIncomplete > 0)
+        console.Line(FormatText(Tr("IDS_CONSOLE_FILES_INCOMPLETE"), std::to_string(summary.filesIncomplete)));
     console.Write("\n");
-    return StatusOfSummary(controller.Operation()->Summary());
+    return StatusOfSummary(summary);
 }
 
 }  // namespace trv

@@ -7,7 +7,7 @@ namespace trv {
 namespace {
 
 // Generated from the program's string table; keep sorted by key (the build checks it).
-constexpr std::array<SBuiltinText, 418> kTexts{{
+constexpr std::array<SBuiltinText, 419> kTexts{{
     {"IDS_0_20_mA", 211, "0…20 мА"},
     {"IDS_0_5_mA", 212, "0…5 мА"},
     {"IDS_11_BIT", 202, "11 бит"},
@@ -423,6 +423,7 @@ constexpr std::array<SBuiltinText, 418> kTexts{{
     {"IDS_SYNC_FOLDER", 615, "Каталог для синхронизации"},
     {"IDS_SYNC_IN_BACKGROUND", 613, "В фоновом режиме"},
     {"IDS_SYNC_MEMORY_CARD", 611, "Синхронизация карты памяти"},
+    {"IDS_SYNC_PASSES", 3173, "Проходов за запуск (неполные файлы продолжаются)"},
     {"IDS_SYNC_PERIOD", 603, "Периодическая синхронизация, ч"},
     {"IDS_TEST_END_NOTICE", 2120, "Проверка завершена"},
     {"IDS_THIRD_INTRN_CH", 185, "Токовый вход 3"},

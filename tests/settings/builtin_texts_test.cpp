@@ -192,6 +192,7 @@ const char* const kUsedKeys[] = {
     "IDS_CONSOLE_SYNC_PASSES",
     "IDS_CONSOLE_PASSES_ERROR",
     "IDS_CONSOLE_FILES_INCOMPLETE",
+    "IDS_SYNC_PASSES",
 };
 
 TEST(BuiltinTextsTest, EveryUsedKeyHasOneEntryAndNothingElseIsListed) {

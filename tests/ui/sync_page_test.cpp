@@ -1,5 +1,6 @@
 // The synchronization settings page: loading the configuration's values with the dependent
-// fields enabled or not, the period field's normalisation and steps by keys, and Apply storing.
+// fields enabled or not, the period field's normalisation and steps by keys, and Apply storing
+// (the passes within a run among the fields).
 
 #include <QAbstractSpinBox>
 #include <QButtonGroup>
@@ -7,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 
 #include "settings/configuration.h"
@@ -45,7 +47,7 @@ private Q_SLOTS:
     void loadsTheSettingsWithTheirDependentFields() {
         CWindowTestHome home;
         trv::SSynchronizationSettings& s = trv::GetConfiguration()->synchronization;
-        s = {.on_start = false, .background = true, .periodical = true, .period = 0.5f, .folder = "/srv/card/", .files = 2};
+        s = {.on_start = false, .background = true, .periodical = true, .period = 0.5f, .folder = "/srv/card/", .files = 2, .passes = 3};
         CSynchronizationDlg page;
         QVERIFY(!Child<QCheckBox>(page, "onStart")->isChecked());
         QVERIFY2(!Child<QCheckBox>(page, "background")->isEnabled(), "only with on start");
@@ -54,6 +56,7 @@ private Q_SLOTS:
         QCOMPARE(PeriodText(page)->text(), QString("0.5"));
         QCOMPARE(Child<QLineEdit>(page, "folder")->text(), QString("/srv/card/"));
         QVERIFY(Child<QRadioButton>(page, "files2")->isChecked());
+        QCOMPARE(Child<QSpinBox>(page, "passes")->value(), 3);
 
         Click(Child<QCheckBox>(page, "onStart"));
         QVERIFY(Child<QCheckBox>(page, "background")->isEnabled());
@@ -117,6 +120,10 @@ private Q_SLOTS:
         folder->clear();
         QTest::keyClicks(folder, "/tmp/logger");
         Click(Child<QRadioButton>(page, "files1"));
+        auto* passes = Child<QSpinBox>(page, "passes");
+        QCOMPARE(passes->value(), 1);  // one pass, unless chosen
+        passes->findChild<QLineEdit*>()->selectAll();
+        QTest::keyClicks(passes, "5");
         QTest::mouseClick(Child<QPushButton>(page, "apply"), Qt::LeftButton);
         const trv::SSynchronizationSettings& s = trv::GetConfiguration()->synchronization;
         QVERIFY(s.on_start);
@@ -124,6 +131,7 @@ private Q_SLOTS:
         QCOMPARE(s.period, 3.0f);
         QCOMPARE(s.folder, std::string("/tmp/logger"));
         QCOMPARE(s.files, 1u);
+        QCOMPARE(s.passes, 5u);
 
         page.SwitchPeriodicOff();
         QVERIFY(!trv::GetConfiguration()->synchronization.periodical);

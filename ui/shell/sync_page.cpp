@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -46,6 +47,8 @@ protected:
 namespace {
 // How often the period field is normalised while it is being edited.
 constexpr int kNormalizeMs = 3000;
+// The most passes a run may make: enough for any line that still answers at all.
+constexpr int kMaxPasses = 99;
 }  // namespace
 
 CSynchronizationDlg::CSynchronizationDlg(QWidget* parent)
@@ -58,6 +61,8 @@ CSynchronizationDlg::CSynchronizationDlg(QWidget* parent)
       folderLabel_(new QLabel(settings_)),
       folder_(new QLineEdit(settings_)),
       browse_(new QToolButton(settings_)),
+      passesLabel_(new QLabel(settings_)),
+      passes_(new QSpinBox(settings_)),
       files_(new QGroupBox(this)),
       filter_(new QButtonGroup(this)),
       apply_(new QPushButton(this)),
@@ -69,6 +74,8 @@ CSynchronizationDlg::CSynchronizationDlg(QWidget* parent)
     period_->setObjectName(QStringLiteral("period"));
     folder_->setObjectName(QStringLiteral("folder"));
     apply_->setObjectName(QStringLiteral("apply"));
+    passes_->setObjectName(QStringLiteral("passes"));
+    passes_->setRange(1, kMaxPasses);
     browse_->setText(QStringLiteral("..."));
     period_->setFixedWidth(period_->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 40);
 
@@ -80,6 +87,8 @@ CSynchronizationDlg::CSynchronizationDlg(QWidget* parent)
     grid->addWidget(folderLabel_, 3, 0, 1, 3);
     grid->addWidget(folder_, 4, 0, 1, 2);
     grid->addWidget(browse_, 4, 2, Qt::AlignLeft);
+    grid->addWidget(passesLabel_, 5, 0, 1, 2);
+    grid->addWidget(passes_, 5, 2, Qt::AlignLeft);
     grid->setColumnStretch(1, 1);
 
     auto* choices = new QVBoxLayout(files_);
@@ -123,6 +132,7 @@ void CSynchronizationDlg::ApplyTexts() {
     background_->setText(Text("IDS_SYNC_IN_BACKGROUND"));
     periodical_->setText(Text("IDS_SYNC_PERIOD"));
     folderLabel_->setText(Text("IDS_SYNC_FOLDER") + ':');
+    passesLabel_->setText(Text("IDS_SYNC_PASSES") + ':');
     files_->setTitle(Text("IDS_SYNC_FILES"));
     filter_->button(0)->setText(Text("IDS_SYNC_ALL"));
     filter_->button(1)->setText(Text("IDS_SYNC_CSV"));
@@ -137,6 +147,7 @@ void CSynchronizationDlg::Load() {
     periodical_->setChecked(s.periodical);
     period_->SetText(ToQString(SyncPeriodText(s.period)));
     folder_->setText(ToQString(s.folder));
+    passes_->setValue(static_cast<int>(std::min<std::uint32_t>(s.passes, kMaxPasses)));
     // A code other than 0, 1 or 2 checks no choice.
     filter_->setExclusive(false);
     for (QAbstractButton* choice : filter_->buttons()) choice->setChecked(false);
@@ -153,6 +164,7 @@ void CSynchronizationDlg::Store() {
     s.period = static_cast<float>(SyncPeriodOf(ToUtf8(period_->Text())));
     s.folder = ToUtf8(folder_->text());
     s.files = static_cast<std::uint32_t>(std::max(filter_->checkedId(), 0));
+    s.passes = static_cast<std::uint32_t>(passes_->value());
 }
 
 void CSynchronizationDlg::SwitchPeriodicOff() {

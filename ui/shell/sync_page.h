@@ -1,6 +1,7 @@
 #pragma once
 // CSynchronizationDlg: the settings of the memory-card synchronization (on start, in the
-// background, periodic with its period, the folder, which files), shown from the configuration
+// background, periodic with its period, the folder, which files, the passes within a run), shown
+// from the configuration
 // and stored back into it by its Apply button. The scheduler reads them on its next tick.
 
 #include <QWidget>
@@ -12,6 +13,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QTimer;
 class QToolButton;
 
@@ -48,6 +50,8 @@ private:
     QLabel* folderLabel_;
     QLineEdit* folder_;
     QToolButton* browse_;
+    QLabel* passesLabel_;
+    QSpinBox* passes_;
     QGroupBox* files_;
     QButtonGroup* filter_;
     QPushButton* apply_;

@@ -13,9 +13,10 @@ doc=$top/docs/benchmarks.md
 
 kib_9600=48 kib_57600=384 kib_115200=4096 resync_files=500 cancel_rounds=10 idle_seconds=3
 archive_mb=200 archive_rounds=3 single_mb=16 extremes_mb=1024
+lossy_seeds=8 sweep_seeds=20 sweep_kib=300
 if [ "${1:-}" = "--quick" ]; then
   kib_9600=8 kib_57600=48 kib_115200=256 cancel_rounds=3 archive_mb=16 archive_rounds=1 single_mb=4
-  extremes_mb=32
+  extremes_mb=32 lossy_seeds=2 sweep_seeds=2 sweep_kib=30
 elif [ $# -gt 0 ]; then
   echo "usage: bash bench/run.sh [--quick]" >&2
   exit 2
@@ -60,6 +61,18 @@ cancel_session=$(grep '^cancel way=session' <<<"$out" || true)
 run_bench "idle CPU, $idle_seconds s" "$link" idle "$idle_seconds"
 idle_session=$(grep '^idle way=connected' <<<"$out" || true)
 idle_program=$(grep '^idle way=program' <<<"$out" || true)
+# A line that loses answers: the runs of all seeds at once, as they wait on time-outs, not on the
+# processor. lossy P SEEDS KIB: one line per seed, each run with --passes 5.
+lossy() {
+  for seed in $(seq "$2"); do "$link" lossy "$3" "$1" "$seed" 5 & done
+  wait
+}
+echo "== lost answers: 30 KiB at 115200 bit/s, $lossy_seeds seeds at p = 0.03 and 0.1; $sweep_kib KiB, $sweep_seeds seeds at p = 0.1" >&2
+lossy_base=$("$link" lossy 30 0 1 1)
+lossy_03=$(lossy 0.03 "$lossy_seeds" 30)
+lossy_10=$(lossy 0.1 "$lossy_seeds" 30)
+lossy_sweep=$(lossy 0.1 "$sweep_seeds" "$sweep_kib")
+echo "$lossy_base"$'\n'"$lossy_03"$'\n'"$lossy_10"$'\n'"$lossy_sweep" >&2
 # The archive tools take a fraction of a second per contender, so a moment of load from elsewhere
 # weighs heavily: each contender's best rate of several rounds counts.
 archive_out=""
@@ -123,6 +136,29 @@ if [ -n "$resync" ]; then
 else
   row "Re-synchronization of $resync_files unchanged files" "run failed" "" "**failed**"
 fi
+# sum LINES KEY: the sum of KEY over the lines; count LINES KEY VALUE: the lines where KEY is VALUE.
+sum() { tr ' ' '\n' <<<"$1" | sed -n "s/^$2=//p" | awk '{ s += $1 } END { print s + 0 }'; }
+count() { tr ' ' '\n' <<<"$1" | grep -c "^$2=$3\$" || true; }
+# The read time-out as the runs show it: the median of their shortest waits from a lost answer
+# to the next try.
+timeout_ms=$(tr ' ' '\n' <<<"$lossy_03"$'\n'"$lossy_10" | sed -n 's/^timeout_ms=//p' | grep -v '^0$' | sort -n |
+             awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }')
+for p in 03 10; do
+  lines_var=lossy_$p
+  lines=${!lines_var}
+  runs=$(grep -c '^lossy ' <<<"$lines" || true)
+  per_lost=$(calc "($(sum "$lines" seconds) - $runs * $(field "$lossy_base" seconds)) / $(sum "$lines" lost)")
+  ratio=$(calc "int(100 * $per_lost * 1000 / $timeout_ms + 0.5) / 100")
+  row "Cost of a lost answer, p = 0.$p (30 KiB file, $runs seeds)" \
+    "$ratio × the read time-out ($(calc "int(1000 * $per_lost + 0.5)") ms per lost answer over $(sum "$lines" lost) lost; time-out $timeout_ms ms)" \
+    "≤ 1.2 ×" "$(verdict "$ratio <= 1.2")"
+done
+given_up=$(sum "$lossy_sweep" given_up) chunk_reads=$(sum "$lossy_sweep" chunks)
+row "Chunk reads given up, p = 0.1 ($sweep_kib KiB file, $sweep_seeds seeds)" \
+  "$given_up of $chunk_reads ($(calc "$given_up / $chunk_reads"); 2 p³ = 0.002)" "≤ 2 p³" "$(verdict "$given_up / $chunk_reads <= 0.002")"
+whole=$(count "$lossy_sweep" whole yes)
+row "$sweep_kib KiB file complete in one run with --passes 5, p = 0.1" "$whole of $sweep_seeds seeds" \
+  "≥ 19 of 20" "$(verdict "$whole >= 0.95 * $sweep_seeds")"
 worst_cancel=$(calc "$(field "$cancel_port" max_ms) > $(field "$cancel_session" max_ms) ? $(field "$cancel_port" max_ms) : $(field "$cancel_session" max_ms)")
 row "Cancelling a read that waits for an answer" \
   "worst $worst_cancel ms of $((2 * cancel_rounds)) (median $(field "$cancel_port" median_ms) ms by the port's cancel event, $(field "$cancel_session" median_ms) ms by a cancel request to the thread)" \
@@ -195,6 +231,12 @@ $table
   card's bytes per second against the line's ceiling: 246 card bytes per read-next exchange of an
   11-byte request (10 and the padding byte) and a 256-byte answer at 10 bits per byte, plus the
   $(field "${tp[115200]}" response_delay_ms) ms response delay the device reports.
+- **Lost answers**: \`bench_link lossy\` times \`trv340 -a synch --passes 5\` copying one file
+  from \`trv340-sim --pace --faults drop=P,seed=S\` at 115200 bit/s, which drops each answer with
+  probability P, and counts from the device's log the answers lost, the chunk reads and those
+  given up (all three tries lost). The cost of a lost answer is the run time less that of the same
+  run without faults, over the answers lost, summed over the seeds, against the read time-out the
+  log shows (the median over the runs of the shortest wait from a lost answer to the next try).
 - **Re-synchronization**: \`bench_link resync\` copies $resync_files files of 60 to 1560 bytes in five
   folders once, then sets the median of three runs of the program over the unchanged card against
   the median of three listings of the same card through the device session alone, both against the

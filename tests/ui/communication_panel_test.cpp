@@ -134,8 +134,10 @@ private Q_SLOTS:
         CPanelOnSim w;
         QVERIFY2(w.Running(), w.Error().c_str());
         SimProcess& sim = w.Sim();
+        // The first answer, and the read-all it makes due, may come while the fixture waits for
+        // the window to show: the spy starts once the device has answered.
+        QTRY_VERIFY_WITH_TIMEOUT(w.window.IndicatorActive(), 5000);
         QSignalSpy readAll(&w.window, &CTRV340ConfiguratorDlg::ReadAllDue);
-        QTRY_COMPARE_WITH_TIMEOUT(readAll.count(), 1, 5000);
         QTest::keyClick(&w.window, Qt::Key_Pause);
         QVERIFY(!w.window.ConnectionStarted());
         // Away and back: each save while stopped tells the main window of a new address.
@@ -149,7 +151,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
 
         QTest::keyClick(&w.window, Qt::Key_Pause);
-        QTRY_COMPARE_WITH_TIMEOUT(readAll.count(), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(readAll.count(), 1, 5000);
         QCOMPARE(NetWrites(sim), std::size_t{0});
     }
 

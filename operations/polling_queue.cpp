@@ -114,8 +114,9 @@ void CPollingQueue::Execute(SDeviceRequest& request) {
             }
             const std::uint32_t speed = session_.ModemConnect(*number, &stop_);
             request.input.reset();
+            // As for every modem request, the Modbus link's last code does not describe the dial.
             request.failed = speed == 0;
-            request.busError = session_.LastBusError();
+            request.busError = BusError::None;
             request.modemError = session_.LastModemError();
             return;
         }

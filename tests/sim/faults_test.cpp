@@ -84,9 +84,9 @@ TEST(SimFaults, IgnoredWritesAreAcknowledgedAndChangeNothing) {
 }
 
 TEST(SimFaults, UnknownBlockNamesAreRefused) {
-    for (const char* spec : {"ignore-writes=", "ignore-writes=live", "ignore-writes=net+", "ignore-writes=al"}) {
+    for (const char* faults : {"ignore-writes=", "ignore-writes=live", "ignore-writes=net+", "ignore-writes=al"}) {
         std::string why;
-        EXPECT_FALSE(sim::ParseFaultSpec(spec, why)) << spec;
+        EXPECT_FALSE(sim::ParseFaultSpec(faults, why)) << faults;
         EXPECT_NE(why.find("ignore-writes"), std::string::npos) << why;
     }
     std::string why;

@@ -8,7 +8,10 @@
 #include <QVBoxLayout>
 
 #include "link/modbus_helper.h"
+#include "operations/progress_scale.h"
 #include "settings/configuration.h"
+#include "settings/localization.h"
+#include "settings/text_format.h"
 #include "ui/shell/sync_page.h"
 #include "ui/shell/texts.h"
 #include "ui/widgets/notify_bridge.h"
@@ -17,13 +20,6 @@ namespace trv::ui {
 namespace {
 
 constexpr int kProgressMs = 100;
-
-// The smallest shift that brings a byte count below 2^31, the bar's range.
-int ShiftFor(std::uint64_t bytes) {
-    int shift = 0;
-    while ((bytes >> shift) >= (std::uint64_t{1} << 31)) ++shift;
-    return shift;
-}
 
 }  // namespace
 
@@ -97,9 +93,7 @@ void CSynchronizationGroup::StartThrough(const std::function<void()>& start) {
 void CSynchronizationGroup::OnTotals() {
     const CCopyFilesFoldersOperation* operation = controller_->Operation();
     if (!operation) return;
-    const SOperationProgress totals = operation->Progress();
-    shift_ = ShiftFor(totals.total);
-    bar_->setRange(0, static_cast<int>(totals.total >> shift_));
+    bar_->setRange(0, BarPosition(0, operation->Progress().total).maximum);
     progress_->start();
 }
 
@@ -107,8 +101,10 @@ void CSynchronizationGroup::ShowProgress() {
     const CCopyFilesFoldersOperation* operation = controller_->Operation();
     if (!operation) return;
     const SOperationProgress now = operation->Progress();
-    status_->setText(Text("IDS_SYNC_FILE").replace(QStringLiteral("%s"), ToQString(now.current)));
-    bar_->setValue(static_cast<int>(now.done >> shift_));
+    status_->setText(ToQString(FormatText(Tr("IDS_SYNC_FILE"), now.current)));
+    const SBarPosition position = BarPosition(now.done, now.total);
+    bar_->setRange(0, position.maximum);
+    bar_->setValue(position.value);
 }
 
 void CSynchronizationGroup::OnFinished(bool result) {

@@ -70,7 +70,6 @@ private:
     QTimer* scheduler_;
     QTimer* progress_;
     QPointer<QMessageBox> folderError_;
-    int shift_ = 0;  // scales the byte counts to the bar's int range
 };
 
 }  // namespace trv::ui

@@ -21,6 +21,8 @@ std::unique_ptr<CConfigurationData> CConfigurationData::Clone() const {
     return std::unique_ptr<CConfigurationData>(new CConfigurationData(*this));
 }
 
+void CConfigurationData::Restore(const CConfigurationData& saved) { *this = saved; }
+
 void CConfigurationData::SetDefaults() {
     CLocalization* texts = GetLocalization();
     language.clear();

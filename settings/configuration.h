@@ -41,6 +41,9 @@ public:
 
     // A new object with a copy of every value: persisted values, runtime flags, device copies.
     std::unique_ptr<CConfigurationData> Clone() const;
+    // Every value of saved, taken back in place: the process-wide object stays the same object,
+    // so a thread holding it (the polling queue, a synchronization) never sees it freed.
+    void Restore(const CConfigurationData& saved);
 
     // Every persisted value to its default; 64 channels and 4 current inputs. Channel names and
     // the time header come from the current language.
@@ -95,6 +98,7 @@ public:
 
 private:
     CConfigurationData(const CConfigurationData&) = default;
+    CConfigurationData& operator=(const CConfigurationData&) = default;
 };
 
 // The process-wide configuration, created on first use under its own lock.

@@ -345,6 +345,20 @@ TEST(Configuration, CloneCopiesRuntimeStateAndDeviceCopies) {
     EXPECT_EQ(copy->channels[3].name, "Pump");
 }
 
+TEST(Configuration, RestoreTakesBackEveryValueInTheSameObject) {
+    CConfigurationData c;
+    c.channels[3].name = "Pump";
+    c.GlobalParamsCopyValid = true;
+    const auto saved = c.Clone();
+    c.channels[3].name = "Valve";
+    c.mode = 2;
+    c.GlobalParamsCopyValid = false;
+    c.Restore(*saved);
+    EXPECT_EQ(c.channels[3].name, "Pump");
+    EXPECT_EQ(c.mode, 0);
+    EXPECT_TRUE(c.GlobalParamsCopyValid);
+}
+
 TEST(Configuration, ProcessWideInstanceIsCreatedOnceAndReplaceable) {
     DestroyConfiguration();
     std::vector<std::thread> threads;

@@ -75,7 +75,7 @@ void ReportFailure(QWidget* parent, const SDeviceRequest& request) {
 }  // namespace
 
 CCSPanelRightCtrl::CCSPanelRightCtrl(NotifyHandle mainWindow, QWidget* parent)
-    : QWidget(parent), mainWindow_(mainWindow), statisticsTimer_(new QTimer(this)) {
+    : CConfiguratorPage(parent), mainWindow_(mainWindow), statisticsTimer_(new QTimer(this)) {
     setObjectName(QStringLiteral("communicationPanel"));
     Build();
     ApplyTexts();
@@ -131,13 +131,13 @@ void CCSPanelRightCtrl::Build() {
     address_ = AddField(EConnectionField::Address, "address");
     delay_ = AddField(EConnectionField::Delay, "delay");
     for (QLineEdit* field : {address_, delay_}) netForm->addRow(fields_[field].second, field);
-    const auto button = [this](const char* name, void (CCSPanelRightCtrl::*command)()) {
+    const auto button = [this](const char* name, auto command) {
         auto* b = new QPushButton(netGroup_);
         b->setObjectName(QString::fromLatin1(name));
         connect(b, &QPushButton::clicked, this, command);
         return b;
     };
-    save_ = button("save", &CCSPanelRightCtrl::Save);
+    save_ = button("save", [this] { Save(); });
     read_ = button("read", &CCSPanelRightCtrl::Read);
     defaults_ = button("defaults", &CCSPanelRightCtrl::Defaults);
     scan_ = button("scan", &CCSPanelRightCtrl::Scan);
@@ -334,7 +334,7 @@ void CCSPanelRightCtrl::Dial(EDial dial) {
     if (!dialog.Connected()) Q_EMIT StopConnectionRequested();
 }
 
-void CCSPanelRightCtrl::Save() {
+void CCSPanelRightCtrl::Save(bool /*modifiedOnly*/) {
     CConfigurationData& c = *GetConfiguration();
     CModBusHelper& session = *GetModBusHelper();
     const SNetParameters before{static_cast<std::uint32_t>(c.port_speed), c.device_address, c.call_delay};

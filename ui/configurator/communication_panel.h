@@ -13,12 +13,12 @@
 // the session posts WM_CURRENT_DEVICE_TEXT to the main window after the settings were applied,
 // which hands it back through OnCurrentDeviceText().
 
-#include <QWidget>
 #include <map>
 #include <utility>
 
 #include "operations/connection_fields.h"
 #include "platform/notify.h"
+#include "ui/configurator/configurator_page.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -31,7 +31,7 @@ class QTimer;
 
 namespace trv::ui {
 
-class CCSPanelRightCtrl : public QWidget {
+class CCSPanelRightCtrl : public CConfiguratorPage {
     Q_OBJECT
 public:
     // The background colour of a modified field.
@@ -45,9 +45,9 @@ public:
     CCSPanelRightCtrl(NotifyHandle mainWindow, QWidget* parent);
 
     // Fills every field from the configuration and marks the modified ones.
-    void ShowConfiguration();
+    void ShowConfiguration() override;
     // Stores the fields into the configuration (settings saving).
-    void StoreConfiguration();
+    void StoreConfiguration() override;
     // Start: the connection kind chosen becomes connection_type; over a modem the phone number and
     // repeat count shown are stored (and lose their mark).
     void TakeConnectionChoice();
@@ -56,16 +56,18 @@ public:
     void OpenAndApply(EDial dial);
 
     // The buttons' commands (also run by Save all, Read all and Set defaults).
-    void Save();
-    void Read();
-    void Defaults();
+    // The network parameters are one block: modifiedOnly changes nothing.
+    void Save(bool modifiedOnly = false) override;
+    void Read() override;
+    void Defaults() override;
+    void Remark() override;
     void Scan();
 
     // Forwarded by the main window.
     void OnConnectionStarted();
     void OnConnectionStopped();
     void OnCurrentDeviceText();
-    void ApplyTexts();
+    void ApplyTexts() override;
     // Shows the session's counters now (also every second).
     void RefreshStatistics();
 
@@ -88,7 +90,6 @@ private:
     void ApplyModemDelay();
     void ApplyRepeatCount();
     void CheckField(QLineEdit& field, EConnectionField rule);
-    void Remark();
     bool Direct() const;
     SConnectionFields Shown() const;
 

@@ -1,0 +1,100 @@
+#include "ui/shell/device_commands.h"
+
+#include <utility>
+
+#include "settings/configuration.h"
+#include "ui/configurator/configurator_page.h"
+#include "ui/shell/sync_page.h"
+
+namespace trv::ui {
+
+namespace {
+
+// Holds the running flag for the length of one command.
+class CRunning {
+public:
+    explicit CRunning(bool& flag) : flag_(flag) { flag_ = true; }
+    ~CRunning() { flag_ = false; }
+    CRunning(const CRunning&) = delete;
+    CRunning& operator=(const CRunning&) = delete;
+
+private:
+    bool& flag_;
+};
+
+}  // namespace
+
+CDeviceCommands::CDeviceCommands(const SConfiguratorPages& pages, std::function<void()> identify, QObject* parent)
+    : QObject(parent), pages_(pages), identify_(std::move(identify)) {}
+
+template <typename Step>
+void CDeviceCommands::ForEachPage(Step step) {
+    // The common parameters before the channel table: the table's columns follow the device mode
+    // the common parameters page shows.
+    for (CConfiguratorPage* page : {pages_.panel, pages_.common, pages_.channels, pages_.inputs}) step(*page);
+}
+
+bool CDeviceCommands::ReadAll() {
+    if (running_ || !GetConfiguration()->PollingEnabled) return false;
+    const CRunning running(running_);
+    pages_.channels->Read();
+    identify_();
+    pages_.inputs->Read();
+    pages_.common->Read();
+    pages_.panel->Read();
+    return true;
+}
+
+bool CDeviceCommands::SaveAll(bool modifiedOnly) {
+    if (running_) return false;
+    const CRunning running(running_);
+    bool valid = true;
+    ForEachPage([&](CConfiguratorPage& page) { valid = page.Validate() && valid; });
+    if (!valid) return false;
+    // The network parameters first: the pages after them talk at the new speed and address.
+    pages_.panel->Save(modifiedOnly);
+    pages_.common->Save(modifiedOnly);
+    pages_.channels->Save(modifiedOnly);
+    pages_.inputs->Save(modifiedOnly);
+    return true;
+}
+
+bool CDeviceCommands::SetDefaults() {
+    if (running_) return false;
+    const CRunning running(running_);
+    ForEachPage([](CConfiguratorPage& page) { page.Defaults(); });
+    return true;
+}
+
+void CDeviceCommands::StoreAll() {
+    ForEachPage([](CConfiguratorPage& page) { page.StoreConfiguration(); });
+    pages_.synchronization->Store();
+}
+
+bool CDeviceCommands::SaveToFile(const std::string& path) {
+    if (running_) return false;
+    const CRunning running(running_);
+    CConfigurationData* configuration = GetConfiguration();
+    const auto inUse = configuration->Clone();
+    StoreAll();
+    const bool saved = SaveConfiguration(*configuration, path);
+    configuration->Restore(*inUse);
+    return saved;
+}
+
+bool CDeviceCommands::LoadFromFile(const std::string& path) {
+    if (running_) return false;
+    const CRunning running(running_);
+    CConfigurationData* configuration = GetConfiguration();
+    const auto inUse = configuration->Clone();
+    if (!LoadConfiguration(*configuration, path)) return false;
+    ForEachPage([](CConfiguratorPage& page) { page.ShowConfiguration(); });
+    pages_.synchronization->Load();
+    // The file's values stay in the fields; the device copies and runtime state are the ones in
+    // use before, so exactly the fields that differ from the device show as modified.
+    configuration->Restore(*inUse);
+    ForEachPage([](CConfiguratorPage& page) { page.Remark(); });
+    return true;
+}
+
+}  // namespace trv::ui

@@ -57,6 +57,8 @@ public:
     bool IsRunning() const;
     bool OnStartDone() const { return onStartDone_; }
     bool Interrupted() const { return interrupted_; }
+    // Whether the current (or last) run was to run in the background, without a progress window.
+    bool Background() const { return background_; }
     // Progress and summary of the current (or last) run; null before the first.
     const CCopyFilesFoldersOperation* Operation() const { return operation_.get(); }
 

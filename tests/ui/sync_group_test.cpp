@@ -12,6 +12,8 @@
 #include "settings/configuration.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/sync_group.h"
+#include "ui/shell/sync_window.h"
+#include "ui/widgets/copy_progress_view.h"
 #include "ui_test_support.h"
 
 using trv::test::CWindowTestHome;
@@ -37,14 +39,16 @@ void WriteRandom(const fs::path& path, std::size_t size, unsigned seed) {
 
 // A card, a device serving it, a local folder and settings that synchronize on start.
 struct SyncSetup {
-    explicit SyncSetup(std::vector<std::string> simArgs, const std::string& folder, bool periodical = false)
+    explicit SyncSetup(std::vector<std::string> simArgs, const std::string& folder, bool periodical = false,
+                       bool background = true)
         : sim([&] {
               WriteRandom(card.path().toStdString() + "/A.CSV", 3000, 1);
               WriteRandom(card.path().toStdString() + "/ARCH/B.CSV", 12000, 2);
               return trv::test::SimOptions{.card = card.path().toStdString(), .args = std::move(simArgs)};
           }()),
           home("<config><com_port>" + sim.TerminalPath() + "</com_port><synchronization><on_start>1</on_start>"
-               "<background>1</background><periodical>" + std::string(periodical ? "1" : "0") +
+               "<background>" + std::string(background ? "1" : "0") + "</background><periodical>" +
+               std::string(periodical ? "1" : "0") +
                "</periodical><folder>" + folder + "</folder><files>0</files></synchronization></config>") {
         trv::StartProcessObjects();
         window = std::make_unique<CTRV340ConfiguratorDlg>();
@@ -78,6 +82,36 @@ private Q_SLOTS:
         QCOMPARE(ReadAll(copy / "A.CSV"), ReadAll(s.Card() / "A.CSV"));
         QCOMPARE(ReadAll(copy / "ARCH" / "B.CSV"), ReadAll(s.Card() / "ARCH" / "B.CSV"));
         QVERIFY(s.Group().Controller().OnStartDone());
+    }
+
+    void aRunNotInTheBackgroundShowsInACopyWindowThatClosesAtItsEnd() {
+        QTemporaryDir local;
+        SyncSetup s({}, local.path().toStdString(), false, false);
+        QVERIFY2(s.sim.Running(), s.sim.Error().c_str());
+        s.window->show();
+        QTRY_VERIFY_WITH_TIMEOUT(s.Group().Window() != nullptr, 5000);
+        QVERIFY(s.Group().Window()->isModal());
+        QVERIFY(!s.Group().isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!s.Group().Running() && !s.Group().Window(), 20000);
+        QVERIFY(!s.Group().isVisible());
+        const fs::path copy = local.path().toStdString();
+        QCOMPARE(ReadAll(copy / "ARCH" / "B.CSV"), ReadAll(s.Card() / "ARCH" / "B.CSV"));
+    }
+
+    void escapeInTheCopyWindowCancelsTheRunAndTheWindowWaitsForItsEnd() {
+        QTemporaryDir local;
+        SyncSetup s({"--pace", "--speed", "9600"}, local.path().toStdString(), false, false);
+        QVERIFY2(s.sim.Running(), s.sim.Error().c_str());
+        s.window->show();
+        QTRY_VERIFY_WITH_TIMEOUT(s.Group().Window() != nullptr, 5000);
+        QPointer<trv::ui::CSynchronizationWindow> window = s.Group().Window();
+        QTRY_VERIFY_WITH_TIMEOUT(window->View().StatusText().contains("B.CSV"), 15000);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.Group().Running(), 5000);
+        QTRY_VERIFY(window.isNull());
+        QVERIFY(!s.Group().Controller().Interrupted());  // cancelled: no resume follows
+        const fs::path partial = fs::path(local.path().toStdString()) / "ARCH" / "B.CSV";
+        QVERIFY(ReadAll(partial).size() < ReadAll(s.Card() / "ARCH" / "B.CSV").size());
     }
 
     void aFolderThatCannotBeMadeIsReportedOnceAndStopsThePeriodicRuns() {

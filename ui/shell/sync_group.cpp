@@ -13,6 +13,7 @@
 #include "settings/localization.h"
 #include "settings/text_format.h"
 #include "ui/shell/sync_page.h"
+#include "ui/shell/sync_window.h"
 #include "ui/shell/texts.h"
 #include "ui/widgets/notify_bridge.h"
 
@@ -76,6 +77,8 @@ bool CSynchronizationGroup::Running() const { return controller_->IsRunning(); }
 
 QString CSynchronizationGroup::StatusText() const { return status_->text(); }
 
+CSynchronizationWindow* CSynchronizationGroup::Window() const { return window_.data(); }
+
 void CSynchronizationGroup::Tick() {
     StartThrough([this] { controller_->Tick(); });
 }
@@ -85,6 +88,12 @@ void CSynchronizationGroup::StartThrough(const std::function<void()>& start) {
     const bool wasRunning = controller_->IsRunning();
     start();
     if (wasRunning || !controller_->IsRunning()) return;
+    if (!controller_->Background()) {
+        window_ = new CSynchronizationWindow(*controller_, window());
+        window_->setAttribute(Qt::WA_DeleteOnClose);
+        window_->open();
+        return;
+    }
     status_->setText(Text("IDS_COPY_ACTION_WAIT"));
     bar_->setRange(0, 0);  // moving until the scan tells the total
     show();
@@ -92,7 +101,8 @@ void CSynchronizationGroup::StartThrough(const std::function<void()>& start) {
 
 void CSynchronizationGroup::OnTotals() {
     const CCopyFilesFoldersOperation* operation = controller_->Operation();
-    if (!operation) return;
+    // A run in its own window shows its progress there.
+    if (!operation || !controller_->Background()) return;
     bar_->setRange(0, BarPosition(0, operation->Progress().total).maximum);
     progress_->start();
 }
@@ -111,6 +121,7 @@ void CSynchronizationGroup::OnFinished(bool result) {
     progress_->stop();
     controller_->Finish();
     hide();
+    if (window_) window_->RunEnded();
     Q_EMIT Finished(result);
 }
 
@@ -137,6 +148,7 @@ void CSynchronizationGroup::Shutdown() {
     if (folderError_) folderError_->close();
     controller_->Cancel();
     controller_->Finish();  // joins the thread, whatever its end
+    if (window_) window_->RunEnded();
 }
 
 }  // namespace trv::ui

@@ -1,7 +1,8 @@
 #pragma once
 // CSynchronizationGroup: the memory-card synchronization as the window runs it. Its one-second
 // scheduler starts the run on start and the periodic runs; a background run shows its file and
-// progress here with a Cancel button (the group is hidden otherwise); a folder that cannot be
+// progress here with a Cancel button (the group is hidden otherwise), any other run in a copy
+// progress window over the main window; a folder that cannot be
 // made is reported in one message window at a time and switches the periodic runs off. The file
 // manager pauses a run around its card actions and resumes it afterwards; closing the window
 // cancels a run and waits for it.
@@ -24,6 +25,7 @@ namespace trv::ui {
 
 class CNotifyBridge;
 class CSynchronizationDlg;
+class CSynchronizationWindow;
 
 class CSynchronizationGroup : public QGroupBox {
     Q_OBJECT
@@ -44,6 +46,8 @@ public:
     bool Running() const;
     const CSynchronizationController& Controller() const { return *controller_; }
     QString StatusText() const;
+    // The progress window of a run that is not in the background, while it is open.
+    CSynchronizationWindow* Window() const;
     // The scheduler's period; one second unless a test shortens it.
     void SetTickInterval(int ms);
     void ApplyTexts();
@@ -70,6 +74,7 @@ private:
     QTimer* scheduler_;
     QTimer* progress_;
     QPointer<QMessageBox> folderError_;
+    QPointer<CSynchronizationWindow> window_;
 };
 
 }  // namespace trv::ui

@@ -1,14 +1,9 @@
 #pragma once
-// CCopyFilesDialog: the progress window of a card copy. A status text, a bar for the file being
-// copied and a bar for the whole run, refreshed every 100 ms from the runner's progress snapshot.
-//
-// Until the copy knows its total (the progress total is 0 while the card is scanned) the file bar
-// steps as a busy bar under "collecting information"; then the run bar appears, and the status
-// names the file. Byte counts are shifted into the bars' range (progress_scale.h).
+// CCopyFilesDialog: the progress window of a card copy: the copy's progress view (status, file
+// bar, run bar), refreshed every 100 ms from the runner's progress snapshot.
 
+#include "ui/widgets/copy_progress_view.h"
 #include "ui/widgets/long_run_dialog.h"
-
-class QLabel;
 
 namespace trv::ui {
 
@@ -19,16 +14,14 @@ public:
 
     CCopyFilesDialog(std::unique_ptr<CLongRunOperation> operation, QWidget* parent);
 
-    QString StatusText() const;
-    const QProgressBar& FileBar() const { return *fileBar_; }
-    const QProgressBar& RunBar() const { return *runBar_; }
+    QString StatusText() const { return view_->StatusText(); }
+    const QProgressBar& FileBar() const { return view_->FileBar(); }
+    const QProgressBar& RunBar() const { return view_->RunBar(); }
 
 private:
     void Tick();
 
-    QLabel* status_;
-    QProgressBar* fileBar_;
-    QProgressBar* runBar_;
+    CCopyProgressView* view_;
     QTimer* timer_;
 };
 

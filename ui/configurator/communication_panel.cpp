@@ -13,7 +13,6 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QTimer>
-#include <QToolTip>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -27,6 +26,7 @@
 #include "settings/localization.h"
 #include "settings/text_format.h"
 #include "ui/shell/texts.h"
+#include "ui/widgets/field_tip.h"
 #include "ui/widgets/long_run_dialog.h"
 #include "ui/widgets/modem_connect_dialog.h"
 
@@ -452,9 +452,7 @@ void CCSPanelRightCtrl::ApplyRepeatCount() {
 void CCSPanelRightCtrl::CheckField(QLineEdit& field, EConnectionField rule) {
     const auto failure = FieldCheckFailure(ConnectionFieldRule(rule).check, ToUtf8(field.text()));
     if (!failure) return;
-    const QString tip = QStringLiteral("<b>%1</b><br>%2").arg(Text(kFieldCheckTitleKey).toHtmlEscaped(),
-                                                               ToQString(*failure).toHtmlEscaped());
-    QToolTip::showText(field.mapToGlobal(QPoint(0, field.height())), tip, &field);
+    ShowFieldTip(field, Text(kFieldCheckTitleKey), ToQString(*failure));
 }
 
 bool CCSPanelRightCtrl::eventFilter(QObject* watched, QEvent* event) {

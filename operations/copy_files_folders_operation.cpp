@@ -311,8 +311,10 @@ bool CCopyFilesFoldersOperation::CopyItem(const SCopyItem& item) {
         console->TransferEnd();
         console->Write(PercentText(FilePercent(progress.CurrentDone(), cardSize)));
     }
-    const bool incomplete = outcome.end != ECardCopyEnd::Complete &&
-                            outcome.end != ECardCopyEnd::LocalError && !IsStopped();
+    // A file the run stopped in is left incomplete as one the device did not give whole, and its
+    // line says so. The reason is taken from how the copy ended, not from whether a stop came
+    // meanwhile, so that the same run always ends with the same lines.
+    const bool incomplete = outcome.end != ECardCopyEnd::Complete && outcome.end != ECardCopyEnd::LocalError;
     if (incomplete) ReportIncomplete(outcome);
     Report("\n");
     if (outcome.end == ECardCopyEnd::Complete) {
@@ -330,8 +332,9 @@ bool CCopyFilesFoldersOperation::CopyItem(const SCopyItem& item) {
 
 // Why a file stays incomplete, on its console line after the percentage.
 void CCopyFilesFoldersOperation::ReportIncomplete(const SCardCopyResult& outcome) {
-    std::string why = outcome.end == ECardCopyEnd::NotAFile ? "the card holds a folder of that name"
-                                                             : "the device ended the file early";
+    std::string why = outcome.end == ECardCopyEnd::NotAFile    ? "the card holds a folder of that name"
+                      : outcome.end == ECardCopyEnd::Cancelled ? "the run was stopped"
+                                                               : "the device ended the file early";
     if (outcome.end == ECardCopyEnd::DeviceError) {
         const STextRef cause = BusErrorText(outcome.busError);
         why = outcome.busError == BusError::Timeout

@@ -7,7 +7,7 @@ namespace trv {
 namespace {
 
 // Generated from the program's string table; keep sorted by key (the build checks it).
-constexpr std::array<SBuiltinText, 419> kTexts{{
+constexpr std::array<SBuiltinText, 422> kTexts{{
     {"IDS_0_20_mA", 211, "0…20 мА"},
     {"IDS_0_5_mA", 212, "0…5 мА"},
     {"IDS_11_BIT", 202, "11 бит"},
@@ -131,6 +131,7 @@ constexpr std::array<SBuiltinText, 419> kTexts{{
      "  7 - подпись не совпадает или отсутствует"},
     {"IDS_CONSOLE_FAILURE_RANGE", 3012, "Диапазон аварии: нижняя:верхняя граница"},
     {"IDS_CONSOLE_FILES_INCOMPLETE", 3170, "Неполных файлов: %s; следующий запуск продолжит их"},
+    {"IDS_CONSOLE_FILES_NOT_WRITTEN", 3190, "Файлов, не записанных в папку: %s"},
     {"IDS_CONSOLE_FILE_VALUE_ERROR", 3144, "%s: недопустимое значение %s = %s"},
     {"IDS_CONSOLE_FOLDER_NOT_EMPTY", 3135, "Папка \"%s\" не пуста; чтобы удалить ее со всем содержимым, укажите --recursive"},
     {"IDS_CONSOLE_FOLDER_NO_CSV", 3153, "В папке \"%s\" нет файлов .csv (вложенные папки не просматриваются)"},
@@ -144,6 +145,7 @@ constexpr std::array<SBuiltinText, 419> kTexts{{
     {"IDS_CONSOLE_KEY_TO_WRITE", 3142, "%s: ключ будет записан"},
     {"IDS_CONSOLE_KEY_WRITTEN", 3125, "Ключ подписи записан в прибор"},
     {"IDS_CONSOLE_LANGUAGE", 673, "Язык вывода в консоль"},
+    {"IDS_CONSOLE_LISTINGS_CUT", 3191, "Папок карты, прочитанных не полностью: %s; их файлы скопированы не все"},
     {"IDS_CONSOLE_LOCATE", 3006, "Для несовпавшей подписи назвать первую измененную строку"},
     {"IDS_CONSOLE_MODEM_CALL_FAILED", 670, "Ошибка связи с удаленным модемом"},
     {"IDS_CONSOLE_MODEM_ERROR", 661, "Ошибка модема"},
@@ -185,6 +187,7 @@ constexpr std::array<SBuiltinText, 419> kTexts{{
     {"IDS_CONSOLE_TARGET_EXISTS", 3020, "Файл \"%s\" уже существует; чтобы заменить его, укажите --overwrite"},
     {"IDS_CONSOLE_TIME", 3103, "Время для set-clock: \"ГГГГ-ММ-ДД чч:мм:сс\""},
     {"IDS_CONSOLE_TIME_ERROR", 3123, "Неверное время '%s': нужно \"ГГГГ-ММ-ДД чч:мм:сс\", год от 2000 до 2099"},
+    {"IDS_CONSOLE_UNSAFE_NAMES", 3192, "Пропущено записей карты с недопустимыми именами: %s"},
     {"IDS_CONSOLE_VERIFY_FAILED", 3148, "Проверка не пройдена: считанное с прибора отличается от записанного"},
     {"IDS_CONSOLE_VERIFY_OK", 3149, "Проверка пройдена: считанное с прибора совпадает с записанным"},
     {"IDS_CONSOLE_WARNING_RANGE", 3011, "Диапазон предупреждения: нижняя:верхняя граница"},

@@ -64,10 +64,10 @@ std::optional<FaultSpec> ParseFaultSpec(std::string_view text, std::string& erro
         else if (key == "busy") ok = ParseNumber(value, plan.busy);
         else if (key == "seed") ok = ParseNumber(value, plan.seed);
         else if (key == "ignore-writes") ok = ParseBlockKinds(value, plan.ignoreWrites);
-        else if (key == "hangup-after") {
+        else if (key == "hangup-after" || key == "carrier-lost-after") {
             unsigned k = 0;
             ok = ParseNumber(value, k) && k > 0;
-            plan.hangupAfter = k;
+            (key == "hangup-after" ? plan.hangupAfter : plan.carrierLostAfter) = k;
         } else if (key == "late-ms" || key == "reappear") {
             unsigned ms = 0;
             ok = ParseNumber(value, ms) && ms <= 3600000;
@@ -110,6 +110,12 @@ bool FaultInjector::CountAnswerAndCheckHangup() {
     ++answers_;
     if (hungUp_ || !spec_.hangupAfter || answers_ < *spec_.hangupAfter) return false;
     hungUp_ = true;
+    return true;
+}
+
+bool FaultInjector::CarrierLostNow() {
+    if (carrierLost_ || !spec_.carrierLostAfter || answers_ < *spec_.carrierLostAfter) return false;
+    carrierLost_ = true;
     return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Faults injected on purpose (--faults drop=P,crc=P,stray=P,late=P,late-ms=MS,busy=N,
-// hangup-after=K,reappear=MS,ignore-writes=BLOCKS,seed=S). P are probabilities 0..1 drawn per answer from a generator
+// hangup-after=K,reappear=MS,carrier-lost-after=K,ignore-writes=BLOCKS,seed=S). P are probabilities 0..1 drawn per answer from a generator
 // seeded with S, so that the same requests meet the same faults in every run:
 //   drop   the request is carried out but its answer is lost;
 //   crc    the answer's CRC is wrong;
@@ -9,6 +9,9 @@
 //   busy   the next N card requests are answered with exception 8;
 //   hangup-after  after K answers the terminal is closed, as an unplugged adapter; a fresh one
 //          appears reappear (default 1000) ms later;
+//   carrier-lost-after  with --modem: after K answers the modem loses the carrier (it says NO
+//          CARRIER and returns to command mode, the terminal stays open) and every later dial
+//          fails with NO CARRIER, as a call whose far end went away;
 //   ignore-writes  writes to the named register blocks are acknowledged but change nothing, as a
 //          device whose memory no longer takes them: BLOCKS is "all" or names joined by "+"
 //          (net, archive, clock, key, channel, current, schedule, texts).
@@ -31,6 +34,7 @@ struct FaultSpec {
     unsigned busy = 0;
     std::optional<unsigned> hangupAfter;
     std::chrono::milliseconds reappear{1000};
+    std::optional<unsigned> carrierLostAfter;
     std::set<BlockKind> ignoreWrites;
     std::uint64_t seed = 1;
 };
@@ -60,6 +64,8 @@ public:
 
     // Counts an answer that went out; true when the terminal is to be closed now.
     bool CountAnswerAndCheckHangup();
+    // True once, when the answers counted so far end the modem's call.
+    bool CarrierLostNow();
 
 private:
     double Draw();
@@ -69,6 +75,7 @@ private:
     unsigned busyLeft_;
     unsigned answers_ = 0;
     bool hungUp_ = false;
+    bool carrierLost_ = false;
 };
 
 }  // namespace trv::sim

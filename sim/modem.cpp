@@ -63,7 +63,7 @@ std::string Modem::Execute(const std::string& line) {
         return AllDigits(rate) && rate.size() <= 6 ? kOk : kError;
     }
     if (command.rfind("ATD", 0) == 0) {
-        if (line.size() == 3) return kNoCarrier;
+        if (line.size() == 3 || farEndGone_) return kNoCarrier;
         dataMode_ = true;
         return "\r\nCONNECT " + std::to_string(connectSpeed_) + "\r\n";
     }
@@ -74,6 +74,12 @@ std::string Modem::Escape() {
     dataMode_ = false;
     line_.clear();
     return kOk;
+}
+
+std::string Modem::LoseCarrier() {
+    HangUp();
+    farEndGone_ = true;
+    return kNoCarrier;
 }
 
 void Modem::HangUp() {

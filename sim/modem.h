@@ -27,6 +27,10 @@ public:
     // The line was dropped (the terminal closed): the call is over.
     void HangUp();
 
+    // The far end went away: back in command mode, and every later dial fails. Returns what the
+    // modem says.
+    std::string LoseCarrier();
+
     void SetConnectSpeed(unsigned speed) { connectSpeed_ = speed; }
 
 private:
@@ -36,6 +40,7 @@ private:
 
     unsigned connectSpeed_;
     bool dataMode_ = false;
+    bool farEndGone_ = false;
     std::string line_;
 };
 

@@ -55,7 +55,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
          "on a pseudo-terminal, ignore bytes the client sends at another line speed")
         ("faults", po::value(&faults),
          "faults to inject, separated by commas: drop=P crc=P stray=P late=P late-ms=MS busy=N "
-         "hangup-after=K reappear=MS ignore-writes=BLOCKS seed=S (BLOCKS: all, or names joined by "
+         "hangup-after=K reappear=MS carrier-lost-after=K (with --modem) ignore-writes=BLOCKS seed=S (BLOCKS: all, or names joined by "
          "+: net archive clock key channel current schedule texts)")
         ("link", po::value(&c.link), "keep a symbolic link to the terminal at this path")
         ("port", po::value(&c.port), "serve this serial device instead of a pseudo-terminal")

@@ -286,6 +286,10 @@ void SimServer::SendPending() {
     ++answers_;
     ApplyNetSettings();
     if (terminal_ && faults_.CountAnswerAndCheckHangup()) hangupBy_ = SteadyClock::now() + kHangupDrainLimit;
+    if (modem_ && faults_.CarrierLostNow()) {
+        log_.Write("modem", "NO CARRIER");
+        WriteToLine(modem_->LoseCarrier());
+    }
 }
 
 void SimServer::WriteToLine(std::string_view bytes) {

@@ -118,6 +118,8 @@ TEST_F(SynchTest, SignalCancelsTheRunAndLeavesAResumablePrefix) {
     ASSERT_GE(cancelled.output.size(), said.size());
     EXPECT_EQ(cancelled.output.substr(cancelled.output.size() - said.size()), said)
         << "the log says the run was stopped: " << cancelled.output;
+    EXPECT_NE(cancelled.output.find(" \u2014 not complete: the run was stopped\n"), std::string::npos)
+        << "the file's line says why it is not complete: " << cancelled.output;
     EXPECT_TRUE(LocalIsPrefixOfCard(local_, card_));
     EXPECT_LT(fs::file_size(local_ / "big.csv"), 60000u);
     const ProgramResult resumed = Synch(sim.TerminalPath());
@@ -148,11 +150,51 @@ TEST_F(SynchTest, ALogShowsEachPercentageOfAFileOnce) {
         << "each percentage once, rising: " << line;
 }
 
-TEST_F(SynchTest, DeviceThatNeverAnswersIsNoSuccess) {
-    SimProcess sim({.card = card_.string(), .args = {"--faults", "drop=1"}});
-    ASSERT_TRUE(sim.Running()) << sim.Error();
-    const ProgramResult r = Synch(sim.TerminalPath());
-    EXPECT_EQ(r.status, 3) << "nothing was listed, so nothing was copied: " << r.output;
+// The last lines of a run agree with its status: "Operation completed" for 0 alone, otherwise
+// each reason on a line of its own and "Operation failed". A device that never answers lists
+// nothing, so nothing was copied; a local file another program holds is not written; a modem
+// whose far end goes away mid-file ends the same way whichever of the link's notice and the end
+// of the run comes first.
+TEST_F(SynchTest, TheLastLinesAgreeWithTheStatus) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> simArgs;
+        std::vector<std::string> options;
+        bool localFileHeld;
+        int status;
+        std::vector<std::string> ending;
+    };
+    const std::string completed(GetBuiltinText(662)), failed(GetBuiltinText(663));
+    const auto counted = [](std::uint16_t id) { return FormatText(std::string(GetBuiltinText(id)), std::string("1")); };
+    const Case cases[] = {
+        {"success", {}, {}, false, 0, {completed}},
+        {"no answer", {"--faults", "drop=1"}, {}, false, 3, {counted(3191), failed}},
+        {"local file held", {}, {}, true, 4, {counted(3190), failed}},
+        {"carrier lost", {"--modem", "--faults", "carrier-lost-after=20"}, {"-m", "0", "--phone", "1", "-r", "0"}, false, 2,
+         {counted(3170), std::string(GetBuiltinText(661)), failed}},
+    };
+    const fs::path card = home_ / "one-file-card";
+    WriteFile(card / "a.csv", RandomBytes(20000, 13));
+    for (const Case& c : cases) {
+        fs::remove_all(local_);
+        WriteFile(local_ / "a.csv", "");
+        const int held = c.localFileHeld ? open((local_ / "a.csv").c_str(), O_RDONLY | O_CLOEXEC) : -1;
+        if (held >= 0) {
+            ASSERT_EQ(flock(held, LOCK_EX), 0);
+        }
+        SimProcess sim({.card = card.string(), .args = c.simArgs});
+        ASSERT_TRUE(sim.Running()) << sim.Error();
+        const ProgramResult r = Synch(sim.TerminalPath(), c.options);
+        if (held >= 0) close(held);
+        EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.output;
+        std::string ending;
+        for (const std::string& line : c.ending) ending += line + "\n";
+        ending += "\n";
+        EXPECT_TRUE(r.output.ends_with("\n" + ending)) << c.name << "\n" << r.output;
+        if (c.status == 2) {
+            EXPECT_NE(r.output.find("a.csv "), std::string::npos) << "the file was begun: " << r.output;
+        }
+    }
 }
 
 // A device losing half its answers (the seed makes a chunk lose all three tries): the file's line
@@ -166,9 +208,9 @@ TEST_F(SynchTest, AFileGivenUpSaysWhyAndTheEndCountsIt) {
     const ProgramResult r = Synch(sim.TerminalPath());
     EXPECT_EQ(r.status, 3) << r.output;
     EXPECT_NE(r.output.find(" \u2014 not complete: the device did not answer\n"), std::string::npos) << r.output;
-    const std::string end = std::string(GetBuiltinText(662)) + "\n" +
-                            FormatText(std::string(GetBuiltinText(3170)), std::string("1")) + "\n";
-    EXPECT_NE(r.output.find(end), std::string::npos) << r.output;
+    const std::string end = FormatText(std::string(GetBuiltinText(3170)), std::string("1")) + "\n" +
+                            std::string(GetBuiltinText(663)) + "\n\n";
+    EXPECT_TRUE(r.output.ends_with(end)) << r.output;
     EXPECT_TRUE(LocalIsPrefixOfCard(local_, card));
 
     const ProgramResult none = Synch(sim.TerminalPath(), {"--passes", "0"});

@@ -193,6 +193,9 @@ const char* const kUsedKeys[] = {
     "IDS_CONSOLE_PASSES_ERROR",
     "IDS_CONSOLE_FILES_INCOMPLETE",
     "IDS_SYNC_PASSES",
+    "IDS_CONSOLE_FILES_NOT_WRITTEN",
+    "IDS_CONSOLE_LISTINGS_CUT",
+    "IDS_CONSOLE_UNSAFE_NAMES",
 };
 
 TEST(BuiltinTextsTest, EveryUsedKeyHasOneEntryAndNothingElseIsListed) {

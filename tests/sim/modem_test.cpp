@@ -53,5 +53,22 @@ TEST(SimModem, ConnectsAtTheLineSpeed) {
     EXPECT_EQ(s.master.ReadModemAnswer(), "\r\nCONNECT 19200\r\n");
 }
 
+// The far end going away: NO CARRIER in the middle of the call, the line stays open, the modem is
+// back in command mode, and no dial reaches the device again.
+TEST(SimModem, LostCarrierEndsTheCallAndEveryLaterDial) {
+    RunningSim s({.args = {"--modem", "--faults", "carrier-lost-after=1"}});
+    ASSERT_TRUE(s.sim.Running()) << s.sim.Error();
+    s.master.Send(std::string("ATD1\r"));
+    ASSERT_EQ(s.master.ReadModemAnswer(), "\r\nCONNECT 9600\r\n");
+    ASSERT_TRUE(s.master.Send(Frame({kSlave, 0x03, 0x00, 0x40, 0x00, 0x01})));
+    EXPECT_EQ(s.master.ReadAnswer(milliseconds(5000)), Answer({kSlave, 0x03, 0x02, 0x00, 0x05}));
+    EXPECT_EQ(s.master.ReadModemAnswer(), "\r\nNO CARRIER\r\n");
+    const auto state = s.sim.State();
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->modem, "command");
+    s.master.Send(std::string("ATD1\r"));
+    EXPECT_EQ(s.master.ReadModemAnswer(), "\r\nNO CARRIER\r\n");
+}
+
 }  // namespace
 }  // namespace trv::test

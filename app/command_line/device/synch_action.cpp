@@ -1,4 +1,6 @@
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/command_line/console.h"
 #include "app/command_line/device/actions.h"
@@ -53,6 +55,28 @@ EExitCode StatusOfSummary(const SCopySummary& s) {
     return EExitCode::Success;
 }
 
+// Why a run that ended by itself is no success, one line each; none for a success.
+std::vector<std::string> ReasonsOfSummary(const SCopySummary& s) {
+    std::vector<std::string> reasons;
+    const auto count = [&reasons](unsigned n, std::string_view key) {
+        if (n > 0) reasons.push_back(FormatText(Tr(key), std::to_string(n)));
+    };
+    count(s.cutListings, "IDS_CONSOLE_LISTINGS_CUT");
+    count(s.unsafeNames, "IDS_CONSOLE_UNSAFE_NAMES");
+    count(s.filesIncomplete, "IDS_CONSOLE_FILES_INCOMPLETE");
+    count(s.filesLocalError, "IDS_CONSOLE_FILES_NOT_WRITTEN");
+    return reasons;
+}
+
+// The end of a run that was not cancelled: its reasons, each on a line of its own, then the
+// verdict, which agrees with the status ("Operation completed" for 0 alone), then an empty line.
+EExitCode EndOfRun(CConsole& console, EExitCode status, const std::vector<std::string>& reasons) {
+    for (const std::string& reason : reasons) console.Line(reason);
+    console.Line(Tr(status == EExitCode::Success ? "IDS_CONSOLE_ACTION_COMPLETE" : "IDS_CONSOLE_ACTION_FAILED"));
+    console.Write("\n");
+    return status;
+}
+
 }  // namespace
 
 EExitCode RunSynchAction(const SCommandLineOptions& options, CConsole& console) {
@@ -86,6 +110,11 @@ EExitCode RunSynchAction(const SCommandLineOptions& options, CConsole& console) 
 
     // The run ends by itself, by a signal, or when the modem link could not be restored (the
     // session tells the main window, which stops the connection).
+    bool linkLost = false;
+    const auto takeNotices = [&] {
+        while (const auto message = mainWindow.Take())
+            linkLost = linkLost || message->message == WM_MODEM_LINK_LOST;
+    };
     for (;;) {
         const CEvent* events[] = {&finished, &signals.Arrived(), &mainWindow.Ready()};
         const int which = WaitForAnyEvent(events, std::chrono::milliseconds(-1));
@@ -98,31 +127,24 @@ EExitCode RunSynchAction(const SCommandLineOptions& options, CConsole& console) 
             console.Write("\n" + Tr("IDS_MODBUS_ERROR_OPERATION_CANCELLED") + "\n");
             return EExitCode::Cancelled;
         }
-        while (const auto message = mainWindow.Take()) {
-            if (message->message != WM_MODEM_LINK_LOST || !configuration.ConnectionStarted) continue;
+        takeNotices();
+        if (linkLost && configuration.ConnectionStarted) {
             configuration.ConnectionStarted = false;
             controller.Cancel();
         }
     }
     controller.Finish();
-    if (!configuration.ConnectionStarted) {
-        console.Line(Tr("IDS_CONSOLE_MODEM_ERROR"));
-        console.Line(Tr("IDS_CONSOLE_ACTION_FAILED"));
-        console.Write("\n");
-        return EExitCode::NoConnection;
-    }
-    if (!session.IsPortOpen()) {
-        console.Line(Tr("IDS_CONSOLE_COM_PORT_ERROR"));
-        console.Line(Tr("IDS_CONSOLE_ACTION_FAILED"));
-        console.Write("\n");
-        return EExitCode::NoConnection;
-    }
-    console.Line(Tr("IDS_CONSOLE_ACTION_COMPLETE"));
+    // The ending is decided from what the run left once its thread has ended, whichever of the
+    // link's notice and the end of the run came first.
+    takeNotices();
+    configuration.ConnectionStarted = !linkLost;
     const SCopySummary& summary = controller.Operation()->Summary();
-    if (summary.filesIncomplete > 0)
-        console.Line(FormatText(Tr("IDS_CONSOLE_FILES_INCOMPLETE"), std::to_string(summary.filesIncomplete)));
-    console.Write("\n");
-    return StatusOfSummary(summary);
+    std::vector<std::string> reasons = ReasonsOfSummary(summary);
+    if (linkLost || !session.IsPortOpen()) {
+        reasons.push_back(Tr(linkLost ? "IDS_CONSOLE_MODEM_ERROR" : "IDS_CONSOLE_COM_PORT_ERROR"));
+        return EndOfRun(console, EExitCode::NoConnection, reasons);
+    }
+    return EndOfRun(console, StatusOfSummary(summary), reasons);
 }
 
 }  // namespace trv

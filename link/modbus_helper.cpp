@@ -54,6 +54,7 @@ bool CModBusHelper::ChangePort(std::string_view name) {
             ModemSwitchToCommandMode(nullptr);
             ModemDisconnect(nullptr);
         }
+        ForgetCall();
         const DCB dcb = port_->StoredDcb();
         const COMMTIMEOUTS timeouts = port_->StoredTimeouts();
         // Settings never applied (the first open failed) are taken from the new device.
@@ -110,8 +111,15 @@ bool CModBusHelper::CloseConnection() {
         ModemDisconnect(nullptr);
     }
     const bool ok = port_->Close();
+    ForgetCall();
     UnlockBus();
     return ok;
+}
+
+void CModBusHelper::ForgetCall() {
+    modemConnected_.store(false);
+    reconnectNeeded_ = false;
+    lastNumber_.reset();
 }
 
 bool CModBusHelper::IsPortOpen() const { return IsInitialized() && port_->IsOpen(); }
@@ -197,6 +205,12 @@ void CModBusHelper::ApplyPendingSettings() {
 
 void CModBusHelper::RunRequest(const std::function<void(CModBusMaster&)>& exchange,
                                const CEvent* cancel) {
+    if (mode_.load() == ConnectionMode::Modem && !modemConnected_.load() && !lastNumber_) {
+        // No call on this line yet: a request must not place one (the window dials in its own
+        // window, and a second call would follow), and there is no link to report lost.
+        master_->MarkNotSent(BusError::Timeout);
+        return;
+    }
     for (int pass = 0; pass < kRequestPasses; ++pass) {
         const bool modem = mode_.load() == ConnectionMode::Modem;
         if (!modem || modemConnected_.load())

@@ -150,6 +150,8 @@ private:
     // Runs one exchange with the modem recovery policy (bus lock held).
     void RunRequest(const std::function<void(CModBusMaster&)>& exchange, const CEvent* cancel);
     bool RestoreModemLink(const CEvent* cancel);
+    // The port was closed or changed: no call is up, and none is to be restored.
+    void ForgetCall();
     SOutcome CurrentOutcome() const;
     bool AdjustReadTimeout(std::int64_t deltaMs);
 
@@ -163,7 +165,7 @@ private:
     std::atomic<ConnectionMode> mode_{ConnectionMode::Direct};
     std::atomic<bool> modemConnected_{false};
     bool reconnectNeeded_ = false;             // under the bus lock
-    std::optional<std::string> lastNumber_;    // under the bus lock; absent until the first dial
+    std::optional<std::string> lastNumber_;    // under the bus lock; absent until a dial on this port opening
 
     std::atomic<NotifyHandle> statusWindow_{0};
     std::atomic<NotifyHandle> mainWindow_{0};

@@ -313,6 +313,23 @@ TEST_F(ModemSessionOnPty, RedialsThatFailSkipTheExchangeUntilTheLinkIsLost) {
     EXPECT_EQ(session.LastBusError(), BusError::Timeout);
 }
 
+// After a close (Stop) the next call is the window's to make: a request that comes first must
+// not place one, nor report a link lost that this opening of the port never had.
+TEST_F(ModemSessionOnPty, ARequestBeforeTheFirstCallOnAReopenedPortDialsNothing) {
+    Dial();
+    {
+        CScriptedPeer hangUp(pty, {{3, kOk}, {4, kOk}});
+        ASSERT_TRUE(session.CloseConnection());
+        ASSERT_TRUE(hangUp.WaitDone());
+    }
+    ASSERT_TRUE(session.ChangePort(pty.SlavePath()));
+    CScriptedPeer peer(pty, {});
+    EXPECT_FALSE(ReadOneRegister(session));
+    EXPECT_TRUE(peer.Requests().empty());
+    EXPECT_FALSE(Contains(Drain(mainWindow), {WM_MODEM_LINK_LOST, 0, 0}));
+    EXPECT_EQ(session.LastBusError(), BusError::Timeout);
+}
+
 TEST_F(ModemSessionOnPty, AnExceptionAnswerIsNotRedialled) {
     Dial();
     CScriptedPeer peer(pty, {{9, WithCrc({0x10, 0x83, 0x02})}});

@@ -1,5 +1,7 @@
 #include "ui/configurator/communication_panel.h"
 
+#include <optional>
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QEvent>
@@ -307,6 +309,11 @@ void CCSPanelRightCtrl::OnPortChosen() {
 }
 
 void CCSPanelRightCtrl::OpenAndApply(EDial dial) {
+    // A request still queued from before must not reach the line between the opening of the port
+    // and the dial: over a modem not yet called the session would dial for it, and the window's
+    // dial would then hang that call up and dial again.
+    std::optional<CPollingPause> pause;
+    if (dial == EDial::Window) pause.emplace();
     SLinkConfiguration link = LinkConfigurationOf(*GetConfiguration(), true);
     link.changePort = true;
     // Opening and setting up the port exchanges nothing with the device; a dial does, and runs

@@ -11,6 +11,8 @@ packages=(
   mbpoll
   lintian
   qt6-base-dev qt6-svg-dev qt6-charts-dev libqt6svg6 qt6-qpa-plugins fonts-dejavu-core
+  # Qt Charts needs the OpenGL module's CMake files, which its package does not pull in.
+  libqt6opengl6-dev
 )
 
 missing=()

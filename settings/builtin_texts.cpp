@@ -7,7 +7,7 @@ namespace trv {
 namespace {
 
 // Generated from the program's string table; keep sorted by key (the build checks it).
-constexpr std::array<SBuiltinText, 422> kTexts{{
+constexpr std::array<SBuiltinText, 424> kTexts{{
     {"IDS_0_20_mA", 211, "0…20 мА"},
     {"IDS_0_5_mA", 212, "0…5 мА"},
     {"IDS_11_BIT", 202, "11 бит"},
@@ -296,6 +296,8 @@ constexpr std::array<SBuiltinText, 422> kTexts{{
     {"IDS_LANGUAGE", 2071, "Язык"},
     {"IDS_LAST_NET_ERR", 217, "Последняя сетевая ошибка"},
     {"IDS_LAST_START_CAUSE", 215, "Причина последнего старта"},
+    {"IDS_LIVE_EXPORT_CSV", 3261, "Экспорт в CSV..."},
+    {"IDS_LIVE_PLOT_CHANNELS", 3260, "Каналы на графике"},
     {"IDS_LOAD", 2072, "Считать"},
     {"IDS_LONG_INT_32_BE", 194, "LONGINT32 (Big-endian)"},
     {"IDS_LONG_INT_32_LE", 189, "LONGINT32 (Little-endian)"},

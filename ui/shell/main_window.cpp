@@ -21,6 +21,7 @@
 #include "settings/configuration.h"
 #include "settings/localization.h"
 #include "ui/configurator/communication_panel.h"
+#include "ui/configurator/live_values_page.h"
 #include "ui/shell/about_dialog.h"
 #include "ui/shell/status_area.h"
 #include "ui/shell/sync_group.h"
@@ -233,10 +234,17 @@ void CTRV340ConfiguratorDlg::BuildPages() {
     // The configurator pages and the file manager (tabs 0 to 4) come with their own windows.
     for (int tab = 0; tab < kPageCount; ++tab) {
         QWidget*& page = pages_[static_cast<std::size_t>(tab)];
-        page = tab == kSyncPage ? syncPage_ = new CSynchronizationDlg(tabs_) : new QWidget(tabs_);
+        if (tab == kSyncPage)
+            page = syncPage_ = new CSynchronizationDlg(tabs_);
+        else if (tab == kLiveValuesPage)
+            page = new CResultCtrl(tabs_);
+        else
+            page = new QWidget(tabs_);
         tabs_->addTab(page, QString());
     }
     connect(this, &CTRV340ConfiguratorDlg::LanguageChanged, syncPage_, &CSynchronizationDlg::ApplyTexts);
+    connect(this, &CTRV340ConfiguratorDlg::LanguageChanged, static_cast<CResultCtrl*>(pages_[kLiveValuesPage]),
+            &CResultCtrl::ApplyTexts);
     tabs_->setCurrentIndex(0);
     statusArea_ = new CStatusCtrl(central);
     panel_ = new CCSPanelRightCtrl(bridge_->Handle(), central);

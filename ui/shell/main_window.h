@@ -39,6 +39,7 @@ public:
     static constexpr int kMinimumWidth = 1185, kMinimumHeight = 780;
     static constexpr int kPageCount = 6;
     static constexpr int kSyncPage = 5;
+    static constexpr int kLiveValuesPage = 2;
 
     explicit CTRV340ConfiguratorDlg(QWidget* parent = nullptr);
     ~CTRV340ConfiguratorDlg() override;

@@ -75,6 +75,7 @@ class CExtremesGrid : public IResultGrid {
 public:
     explicit CExtremesGrid(SExtremesResult result) : result_(std::move(result)) {}
     std::size_t Rows() const override { return kTitleRows + 3; }
+    std::size_t TitleRows() const override { return kTitleRows; }
     std::size_t Columns() const override { return 2 * result_.channels.size(); }
     std::string Header(std::size_t column) const override {
         return ChannelNameText(result_.channels[column / 2].channel);
@@ -94,6 +95,7 @@ class CRangeGrid : public IResultGrid {
 public:
     explicit CRangeGrid(SRangeResult result) : result_(std::move(result)), shown_(ShownOf(result_)) {}
     std::size_t Rows() const override { return kTitleRows + shown_.rows.size(); }
+    std::size_t TitleRows() const override { return kTitleRows; }
     std::size_t Columns() const override { return 1 + 2 * shown_.channels.size(); }
     std::string Header(std::size_t column) const override {
         if (column == 0) return Tr("IDS_DATE");

@@ -44,6 +44,8 @@ public:
     virtual std::size_t Columns() const = 0;
     virtual std::string Header(std::size_t column) const = 0;
     virtual std::string Cell(std::size_t row, std::size_t column) const = 0;
+    // The first rows that title the columns below them rather than hold results.
+    virtual std::size_t TitleRows() const { return 0; }
 };
 
 // File and result, one row per file.

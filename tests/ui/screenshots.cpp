@@ -4,16 +4,23 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QPainter>
+#include <QToolTip>
+#include <QTest>
 #include <cstdio>
 #include <functional>
 #include <memory>
 
 #include "app/application.h"
+#include "archive/signature_check.h"
+#include "settings/configuration.h"
 #include "link/modbus_helper.h"
 #include "settings/localization.h"
 #include "settings/text_format.h"
@@ -23,7 +30,13 @@
 #include "ui/shell/about_dialog.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/texts.h"
+#include "ui/configurator/live_values_page.h"
+#include "ui/file_manager/channel_select_dialog.h"
+#include "ui/file_manager/range_select_dialog.h"
+#include "ui/file_manager/result_dialogs.h"
+#include "ui/file_manager/signature_key_dialog.h"
 #include "ui/widgets/copy_files_dialog.h"
+#include "ui/widgets/copy_files_questions_dialog.h"
 #include "ui/widgets/long_run_dialog.h"
 #include "ui/widgets/modem_connect_dialog.h"
 #include "ui_test_support.h"
@@ -92,6 +105,107 @@ bool ProgressPictures(QWidget& window, const QString& suffix, const QDir& folder
     return ok;
 }
 
+// A window with the error tip it shows: the tip is a window of its own, drawn onto the picture
+// where it stands, the picture grown to hold it.
+bool SaveWithTip(QWidget& window, const QDir& folder, const QString& name) {
+    QWidget* tip = nullptr;
+    // No events before the picture: the tip would hide.
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->inherits("QTipLabel") && top->isVisible()) tip = top;
+    const QPixmap body = window.grab();
+    const QPoint origin = window.mapToGlobal(QPoint(0, 0));
+    QRect area(QPoint(0, 0), body.size() / body.devicePixelRatio());
+    QRect tipArea;
+    if (tip != nullptr) {
+        tipArea = QRect(tip->pos() - origin, tip->size());
+        area = area.united(tipArea);
+    }
+    QPixmap picture(area.size() * body.devicePixelRatio());
+    picture.setDevicePixelRatio(body.devicePixelRatio());
+    picture.fill(window.palette().color(QPalette::Window));
+    {
+        QPainter painter(&picture);
+        painter.drawPixmap(-area.topLeft(), body);
+        if (tip != nullptr) painter.drawPixmap(tipArea.topLeft() - area.topLeft(), tip->grab());
+    }
+    const QString path = folder.filePath(name + ".png");
+    const bool saved = tip != nullptr && picture.save(path);
+    std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
+    return saved;
+}
+
+// The windows of the archive tools over the sample archives: the key, the verdicts, the channels,
+// the ranges (one refused), both result tables and the removal's question.
+bool ArchiveToolPictures(QWidget& window, const QString& suffix, const QDir& folder) {
+    const std::string samples = TRV340_SOURCE_DIR "/tests/archive/samples/";
+    const auto show = [&](QDialog& dialog, const QString& name) {
+        dialog.show();
+        const bool saved = Save(dialog, folder, name + "-" + suffix);
+        dialog.close();
+        return saved;
+    };
+    trv::ui::CDigitalSignatureCheckInputDlg key(&window);
+    key.LoadKeyFile(QString::fromStdString(samples + "signature.key"));
+    bool ok = show(key, "check-sign-key");
+
+    std::vector<trv::SCheckDigitalSignEntry> verdicts;
+    const auto signatureKey = trv::ReadSignatureKeyFile(samples + "signature.key");
+    for (const char* name : {"2026-11-02.csv", "2026-11-03.csv", "2026-11-04.csv"}) {
+        const std::string path = samples + name;
+        verdicts.push_back({path, *trv::CheckFileSignature(path, *signatureKey), 0});
+    }
+    trv::ui::CDigitalSignatureCheckOutputDlg checked(verdicts, &window);
+    ok = show(checked, "check-sign-result") && ok;
+
+    trv::ui::CSelectChanelsDlg channels(&window);
+    for (int k : {0, 1, 4}) channels.List().item(k)->setCheckState(Qt::Checked);
+    ok = show(channels, "select-channels") && ok;
+
+    trv::ui::CRangeSelectDlg ranges(&window);
+    ranges.show();
+    for (auto [field, text] : {std::pair{&ranges.WarningUpper(), "800"}, {&ranges.WarningLower(), "799"},
+                               {&ranges.FailureUpper(), "14,5"}, {&ranges.FailureLower(), "15"}})
+        field->setText(QString::fromUtf8(text));
+    ranges.move(20, 20);  // a tip shows only on a screen, and the offscreen one is small
+    ranges.accept();  // refused: the failure group's upper limit is below its lower one
+    trv::test::WaitUntil([] { return QToolTip::isVisible(); }, 2000);
+    ok = SaveWithTip(ranges, folder, "select-range-" + suffix) && ok;
+    QToolTip::hideText();
+    ranges.close();
+
+    trv::PickedChannels picked;
+    picked.set(0).set(1).set(4);
+    const std::vector<std::string> days{samples + "2026-11-02.csv", samples + "2026-11-03.csv"};
+    trv::ui::C3ExtrenumResultDlg extremes(*trv::CalcThreeExtremes(days, picked), &window);
+    ok = show(extremes, "extremes-result") && ok;
+    trv::ui::CSelectByRangeResultDlg inRange(*trv::SelectByRange(days, picked, trv::RangeLimits{800, 799, 934, 933}),
+                                             &window);
+    ok = show(inRange, "range-result") && ok;
+
+    trv::ui::CCopyFilesQuestionsDlg question({"/home/user/archive/2026-11-03.csv", false}, &window);
+    ok = show(question, "remove-sign-question") && ok;
+    return ok;
+}
+
+// The live values page after a few replies, three channels plotted. The channels' device copies
+// are marked valid with the simulated device's decimal points, as a read of the channels would.
+bool LiveValuesPicture(CTRV340ConfiguratorDlg& window, const QString& suffix, const QDir& folder) {
+    trv::CConfigurationData& configuration = *trv::GetConfiguration();
+    for (std::size_t k = 0; k < configuration.channels.size(); ++k) {
+        configuration.ChannelCopyValid[k] = true;
+        configuration.channels[k].format_float_digits = static_cast<std::int16_t>(static_cast<int>(k % 7) - 3);
+    }
+    window.Pages()->setCurrentIndex(CTRV340ConfiguratorDlg::kLiveValuesPage);
+    auto& page = *qobject_cast<trv::ui::CResultCtrl*>(window.Pages()->currentWidget());
+    page.IntervalField().setText("300");
+    QTest::keyClick(&page.IntervalField(), Qt::Key_Return);
+    for (int k : {0, 2, 6}) page.PlotChannels().item(k)->setCheckState(Qt::Checked);
+    trv::test::WaitUntil([&] { return page.History().Samples().size() >= 8; }, 15000);
+    const bool ok = Save(window, folder, "live-values-" + suffix);
+    window.Pages()->setCurrentIndex(0);
+    return ok;
+}
+
 // Pictures of one language: the main window and the about box.
 bool PicturesIn(int language, const QString& suffix, const QDir& folder) {
     CTRV340ConfiguratorDlg window;
@@ -110,6 +224,8 @@ bool PicturesIn(int language, const QString& suffix, const QDir& folder) {
     ok = Save(about, folder, "about-" + suffix) && ok;
     about.close();
     ok = ProgressPictures(window, suffix, folder) && ok;
+    ok = ArchiveToolPictures(window, suffix, folder) && ok;
+    ok = LiveValuesPicture(window, suffix, folder) && ok;
     // The panel with the modem's fields (choosing the modem stops the connection).
     window.CommunicationPanel()->findChild<QRadioButton*>("modem")->click();
     ok = Save(*window.CommunicationPanel(), folder, "panel-modem-" + suffix) && ok;

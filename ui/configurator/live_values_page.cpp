@@ -108,7 +108,12 @@ CResultCtrl::CResultCtrl(QWidget* parent)
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionMode(QAbstractItemView::NoSelection);
     table_->setWordWrap(false);
-    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 4);
+    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // All 16 rows always show; the plot takes the rest of the page.
+    table_->setMinimumHeight(table_->horizontalHeader()->sizeHint().height() +
+                             CLiveValuesModel::kRows * table_->verticalHeader()->defaultSectionSize() +
+                             2 * table_->frameWidth());
     for (int column = 0; column < model_->columnCount(); ++column)
         table_->horizontalHeader()->setSectionResizeMode(
             column, column % 2 == 0 ? QHeaderView::ResizeToContents : QHeaderView::Stretch);
@@ -128,6 +133,7 @@ CResultCtrl::CResultCtrl(QWidget* parent)
 
     chart_->legend()->setAlignment(Qt::AlignRight);
     timeAxis_->setFormat(QStringLiteral("HH:mm:ss"));
+    timeAxis_->setTickCount(6);
     chart_->addAxis(timeAxis_, Qt::AlignBottom);
     chart_->addAxis(valueAxis_, Qt::AlignLeft);
     chartView_->setRenderHint(QPainter::Antialiasing);
@@ -141,8 +147,9 @@ CResultCtrl::CResultCtrl(QWidget* parent)
     auto* split = new QSplitter(Qt::Vertical, this);
     split->addWidget(table_);
     split->addWidget(plot);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
+    split->setChildrenCollapsible(false);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(split, 1);
@@ -252,7 +259,8 @@ void CResultCtrl::FitAxes() {
     if (low > high) return;
     const double margin = high > low ? (high - low) * 0.05 : std::max(1.0, std::abs(high) * 0.05);
     valueAxis_->setRange(low - margin, high + margin);
-    constexpr double kLeastSpanMs = 1000;
+    // At least ten seconds, so that the tick labels (whole seconds) differ.
+    constexpr double kLeastSpanMs = 10000;
     timeAxis_->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(first)),
                         QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::max(last, first + kLeastSpanMs))));
 }

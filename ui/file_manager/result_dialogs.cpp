@@ -29,19 +29,24 @@ CResultTableDlg::CResultTableDlg(const char* titleKey, std::unique_ptr<IResultGr
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setWordWrap(false);
     table_->verticalHeader()->hide();
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 8);
     table_->resizeColumnsToContents();
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->horizontalHeader()->setSectionsMovable(false);
 
     auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(Text("IDS_OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    QPushButton* ok = buttons->addButton(Text("IDS_OK"), QDialogButtonBox::AcceptRole);
+    ok->setDefault(true);
+    ok->setFocus();  // no cell looks chosen when the window opens
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(table_);
     layout->addWidget(buttons);
 
-    // As large as the table wants, within most of the screen.
-    const QSize available = (parent != nullptr ? parent->screen() : screen())->availableSize() * kMostOfScreen;
+    // As large as the table wants, within most of the screen (or of the window it opens over,
+    // when that is larger).
+    QSize available = screen()->availableSize() * kMostOfScreen;
+    if (parent != nullptr) available = available.expandedTo(parent->window()->size() * kMostOfScreen);
     const int frame = 2 * table_->frameWidth();
     const int width = table_->horizontalHeader()->length() + frame + table_->verticalScrollBar()->sizeHint().width();
     const int height = table_->horizontalHeader()->height() + table_->verticalHeader()->length() + frame;

@@ -1,5 +1,7 @@
 #include "ui/file_manager/result_grid_model.h"
 
+#include <QFont>
+
 #include "ui/shell/texts.h"
 
 namespace trv::ui {
@@ -16,7 +18,13 @@ int CResultGridModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant CResultGridModel::data(const QModelIndex& index, int role) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid) || role != Qt::DisplayRole) return {};
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
+    if (role == Qt::FontRole && static_cast<std::size_t>(index.row()) < grid_->TitleRows()) {
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+    }
+    if (role != Qt::DisplayRole) return {};
     return ToQString(grid_->Cell(static_cast<std::size_t>(index.row()), static_cast<std::size_t>(index.column())));
 }
 

@@ -27,6 +27,7 @@ CDigitalSignatureCheckInputDlg::CDigitalSignatureCheckInputDlg(QWidget* parent)
     field_->setMinimumWidth(field_->fontMetrics().horizontalAdvance(QString(kKeyTextLength + 4, QLatin1Char('W'))));
     auto* browse = new QPushButton(QStringLiteral("..."), this);
     browse->setAutoDefault(false);
+    browse->setMaximumWidth(browse->fontMetrics().horizontalAdvance(QStringLiteral("......")) + 16);
     connect(browse, &QPushButton::clicked, this, &CDigitalSignatureCheckInputDlg::Browse);
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(Text("IDS_CYPHER_KEY"), this));

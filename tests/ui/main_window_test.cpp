@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QTabWidget>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -80,7 +81,7 @@ private Q_SLOTS:
         russian->trigger();
         QCOMPARE(window.windowTitle(), QString("Конфигуратор ТРВ-340"));
         QCOMPARE(bar->actions().at(0)->text(), QString("Файл"));
-        QCOMPARE(window.Pages()->tabText(5), QString("Синхронизация карты памяти"));
+        QCOMPARE(window.Pages()->tabToolTip(5), QString("Синхронизация карты памяти"));
         QCOMPARE(window.Pages()->currentIndex(), 3);
         QVERIFY(russian->isChecked());
         QCOMPARE(trv::GetConfiguration()->language, std::string("Russian"));
@@ -101,6 +102,32 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(window.width() >= CTRV340ConfiguratorDlg::kMinimumWidth);
         QVERIFY(window.height() >= CTRV340ConfiguratorDlg::kMinimumHeight);
+    }
+
+    // Russian titles are longer: they take two lines rather than scroll or shorten.
+    void everyTabTitleIsWhollyInSightAtTheSmallestWidth_data() {
+        QTest::addColumn<int>("language");
+        QTest::newRow("English") << 0;
+        QTest::newRow("Russian") << 1;
+    }
+    void everyTabTitleIsWhollyInSightAtTheSmallestWidth() {
+        QFETCH(int, language);
+        CWindowTestHome home;
+        trv::StartProcessObjects();
+        CTRV340ConfiguratorDlg window;
+        window.SwitchLanguage(language);
+        window.resize(CTRV340ConfiguratorDlg::kMinimumWidth, CTRV340ConfiguratorDlg::kMinimumHeight);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTabBar* bar = window.Pages()->tabBar();
+        for (int tab = 0; tab < bar->count(); ++tab) {
+            QVERIFY2(bar->rect().contains(bar->tabRect(tab)), qPrintable(bar->tabToolTip(tab)));
+            int widest = 0;
+            for (const QString& line : bar->tabText(tab).split('\n'))
+                widest = std::max(widest, bar->fontMetrics().horizontalAdvance(line));
+            QVERIFY2(bar->tabRect(tab).width() > widest, qPrintable(bar->tabToolTip(tab)));  // not shortened
+            QCOMPARE(bar->tabText(tab).replace('\n', ' '), bar->tabToolTip(tab));
+        }
     }
 
     void closingSavesTheSettingsAndExitDoesNot() {

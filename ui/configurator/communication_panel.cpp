@@ -38,7 +38,6 @@ const QColor CCSPanelRightCtrl::kModifiedColour(255, 225, 225);
 
 namespace {
 
-constexpr int kPanelWidth = 300;
 
 // The port list is read again each time it opens: adapters come and go.
 class CPortComboBox : public QComboBox {

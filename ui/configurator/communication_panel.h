@@ -36,6 +36,7 @@ class CCSPanelRightCtrl : public CConfiguratorPage {
 public:
     // The background colour of a modified field.
     static const QColor kModifiedColour;
+    static constexpr int kPanelWidth = 300;
     static constexpr int kStatisticsMs = 1000;
 
     // How a modem connection being opened dials: in the modem-connect window, or in the polling

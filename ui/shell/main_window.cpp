@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -28,6 +29,7 @@
 #include "ui/shell/sync_page.h"
 #include "ui/shell/texts.h"
 #include "ui/widgets/notify_bridge.h"
+#include "ui/widgets/page_tabs.h"
 
 namespace trv::ui {
 namespace {
@@ -229,7 +231,7 @@ void CTRV340ConfiguratorDlg::BuildToolBar() {
 
 void CTRV340ConfiguratorDlg::BuildPages() {
     auto* central = new QWidget(this);
-    tabs_ = new QTabWidget(central);
+    tabs_ = new CPageTabs(central);
     tabs_->setObjectName(QStringLiteral("pages"));
     // The configurator pages and the file manager (tabs 0 to 4) come with their own windows.
     for (int tab = 0; tab < kPageCount; ++tab) {
@@ -291,7 +293,15 @@ void CTRV340ConfiguratorDlg::ApplyTexts() {
     commands_.startStop->setText(Text("IDS_START_STOP"));
     commands_.about->setText(Text("IDS_HELP_ABOUT"));
     indicator_->setText(Text(indicatorActive_ ? "IDS_CONNECTION_ACTIVE" : "IDS_CONNECTION_INACTIVE"));
-    for (int tab = 0; tab < kPageCount; ++tab) tabs_->setTabText(tab, Text(kPageTitles[static_cast<std::size_t>(tab)]));
+    ApplyTabTitles();
+}
+
+void CTRV340ConfiguratorDlg::ApplyTabTitles() {
+    QStringList titles;
+    for (std::string_view key : kPageTitles) titles << Text(key);
+    // The room beside the panel at the window's smallest width.
+    tabs_->SetTitles(titles, kMinimumWidth - CCSPanelRightCtrl::kPanelWidth -
+                                 2 * style()->pixelMetric(QStyle::PM_LayoutLeftMargin));
 }
 
 void CTRV340ConfiguratorDlg::ApplyTitle() {

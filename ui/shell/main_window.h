@@ -15,13 +15,13 @@
 #include "operations/device_request.h"
 #include "operations/link_watch.h"
 #include "platform/notify.h"
+#include "ui/widgets/page_tabs.h"
 
 class QAction;
 class QActionGroup;
 class QHBoxLayout;
 class QVBoxLayout;
 class QMenu;
-class QTabWidget;
 class QTimer;
 class QToolButton;
 
@@ -103,6 +103,7 @@ private:
     void BuildToolBar();
     void BuildPages();
     void ApplyTexts();
+    void ApplyTabTitles();
     void ApplyTitle();
     void OnNotify(const SNotifyMessage& message);
     void OnDeviceLink(BusError bus, ModemError modem);
@@ -128,7 +129,7 @@ private:
     QActionGroup* languages_ = nullptr;
     std::vector<std::string> languageNames_;
     QToolButton* indicator_ = nullptr;
-    QTabWidget* tabs_ = nullptr;
+    CPageTabs* tabs_ = nullptr;
     CStatusCtrl* statusArea_ = nullptr;
     CSynchronizationDlg* syncPage_ = nullptr;
     CSynchronizationGroup* syncGroup_ = nullptr;

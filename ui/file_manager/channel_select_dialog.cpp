@@ -8,6 +8,7 @@
 
 #include "operations/archive_result_texts.h"
 #include "ui/shell/texts.h"
+#include "ui/widgets/dialog_buttons.h"
 
 namespace trv::ui {
 
@@ -31,11 +32,7 @@ CSelectChanelsDlg::CSelectChanelsDlg(QWidget* parent) : QDialog(parent), list_(n
     tick->addWidget(none);
     tick->addStretch();
 
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(Text("IDS_OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(Text("IDS_CANCEL"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = OkCancelButtons(*this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);

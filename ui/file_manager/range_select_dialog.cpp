@@ -11,6 +11,7 @@
 
 #include "archive/range_limits_entry.h"
 #include "ui/shell/texts.h"
+#include "ui/widgets/dialog_buttons.h"
 #include "ui/widgets/field_tip.h"
 
 namespace trv::ui {
@@ -43,11 +44,7 @@ CRangeSelectDlg::CRangeSelectDlg(QWidget* parent)
     groups->addWidget(Group("IDS_WARNING", warningUpper_, warningLower_, this));
     groups->addWidget(Group("IDS_FAILURE", failureUpper_, failureLower_, this));
 
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(Text("IDS_OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(Text("IDS_CANCEL"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CRangeSelectDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = OkCancelButtons(*this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(groups);

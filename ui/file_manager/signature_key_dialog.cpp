@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "ui/shell/texts.h"
+#include "ui/widgets/dialog_buttons.h"
 
 namespace trv::ui {
 namespace {
@@ -34,11 +35,7 @@ CDigitalSignatureCheckInputDlg::CDigitalSignatureCheckInputDlg(QWidget* parent)
     row->addWidget(field_, 1);
     row->addWidget(browse);
 
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(Text("IDS_OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(Text("IDS_CANCEL"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = OkCancelButtons(*this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);

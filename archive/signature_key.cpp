@@ -1,9 +1,12 @@
 #include "archive/signature_key.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <vector>
 
 #include "archive/archive_input_file.h"
+#include "platform/replacing_file.h"
 
 namespace trv {
 namespace {
@@ -110,6 +113,26 @@ std::optional<SignatureKey> ReadSignatureKeyFile(const std::string& path) {
         for (std::ptrdiff_t i = 0; i < n; ++i) key[done++] = static_cast<std::uint8_t>(piece[i]);
     }
     return key;
+}
+
+EKeyFileRead ReadExactSignatureKeyFile(const std::string& path, SignatureKey& key) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return EKeyFileRead::CannotOpen;
+    if (info.st_size != static_cast<off_t>(key.size())) return EKeyFileRead::WrongSize;
+    const auto read = ReadSignatureKeyFile(path);
+    if (!read) return EKeyFileRead::CannotOpen;
+    key = *read;
+    return EKeyFileRead::Read;
+}
+
+bool WriteSignatureKeyFile(const std::string& path, const SignatureKey& key) {
+    struct stat before {};
+    const bool existed = stat(path.c_str(), &before) == 0;
+    CReplacingFile file;
+    if (!file.Open(path) || !file.Write(key.data(), key.size()) || !file.Commit()) return false;
+    // The new file takes the old one's permissions back; failing that, it keeps a new file's.
+    if (existed) (void)chmod(path.c_str(), before.st_mode & 07777);
+    return true;
 }
 
 }  // namespace trv

@@ -27,6 +27,19 @@ std::string SignatureKeyToText(const SignatureKey& key);
 // the file cannot be opened or read.
 std::optional<SignatureKey> ReadSignatureKeyFile(const std::string& path);
 
+// How reading a key file that must hold the key and nothing else ended.
+enum class EKeyFileRead { Read, CannotOpen, WrongSize };
+
+// The key of a file of exactly 16 bytes. A shorter file would give a key padded with zeros and a
+// text file holding the 32 digits would give its first 16 characters as bytes: every signature
+// would then fail against a key nobody meant. A folder or a special file cannot be opened.
+EKeyFileRead ReadExactSignatureKeyFile(const std::string& path, SignatureKey& key);
+
+// Writes the key file (the 16 bytes) through a replacing file, so that an interrupted save never
+// leaves a broken key under the name; a file that was there keeps its permissions, also a
+// read-only one. False (errno set) when the file cannot be written; the old file is then untouched.
+bool WriteSignatureKeyFile(const std::string& path, const SignatureKey& key);
+
 // Value of a hexadecimal digit 0-9, A-F or a-f; -1 for any other character.
 int HexDigitValue(char c);
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <optional>
 
 #include "archive_test_support.h"
@@ -97,6 +100,66 @@ TEST(SignatureKeyTest, KeyFileThatCannotBeOpenedGivesNone) {
     test::CScratchFolder folder;
     EXPECT_EQ(ReadSignatureKeyFile(folder.Path("missing.key")), std::nullopt);
     EXPECT_EQ(ReadSignatureKeyFile(folder.Folder().string()), std::nullopt) << "a folder is no key file";
+}
+
+struct SExactKeyFileCase {
+    const char* name;
+    std::string bytes;
+    EKeyFileRead read;
+};
+
+class ReadExactSignatureKeyFileTest : public ::testing::TestWithParam<SExactKeyFileCase> {};
+
+TEST_P(ReadExactSignatureKeyFileTest, TakesOnlyAFileOfSixteenBytes) {
+    test::CScratchFolder folder;
+    SignatureKey key{};
+    EXPECT_EQ(ReadExactSignatureKeyFile(folder.Write("k.key", GetParam().bytes), key), GetParam().read);
+    if (GetParam().read == EKeyFileRead::Read) {
+        EXPECT_EQ(SignatureKeyToText(key), "101112131415161718191A1B1C1D1E1F");
+    } else {
+        EXPECT_EQ(key, SignatureKey{}) << "a refused file leaves the key alone";
+    }
+}
+
+const std::string kSixteen = "\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadExactSignatureKeyFileTest,
+    ::testing::Values(SExactKeyFileCase{"Exact", kSixteen, EKeyFileRead::Read},
+                      SExactKeyFileCase{"Empty", "", EKeyFileRead::WrongSize},
+                      SExactKeyFileCase{"OneShort", kSixteen.substr(1), EKeyFileRead::WrongSize},
+                      SExactKeyFileCase{"OneLonger", kSixteen + "\n", EKeyFileRead::WrongSize},
+                      SExactKeyFileCase{"TheDigitsAsText", "101112131415161718191A1B1C1D1E1F", EKeyFileRead::WrongSize}),
+    [](const ::testing::TestParamInfo<SExactKeyFileCase>& info) { return std::string(info.param.name); });
+
+TEST(SignatureKeyTest, ExactKeyFileThatCannotBeOpenedIsToldApart) {
+    test::CScratchFolder folder;
+    SignatureKey key{};
+    EXPECT_EQ(ReadExactSignatureKeyFile(folder.Path("missing.key"), key), EKeyFileRead::CannotOpen);
+    EXPECT_EQ(ReadExactSignatureKeyFile(folder.Folder().string(), key), EKeyFileRead::CannotOpen);
+}
+
+TEST(SignatureKeyTest, WrittenKeyFileReadsBackAndAReadOnlyFileIsReplacedKeepingItsMode) {
+    test::CScratchFolder folder;
+    const std::string path = folder.Write("k.key", "an older and longer file");
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    ASSERT_TRUE(WriteSignatureKeyFile(path, kSampleKey));
+    SignatureKey key{};
+    EXPECT_EQ(ReadExactSignatureKeyFile(path, key), EKeyFileRead::Read);
+    EXPECT_EQ(key, kSampleKey);
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0444u);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"k.key"}) << "no temporary file is left";
+}
+
+TEST(SignatureKeyTest, KeyFileInAFolderThatCannotBeWrittenFails) {
+    test::CScratchFolder folder;
+    EXPECT_FALSE(WriteSignatureKeyFile(folder.Path("missing/k.key"), kSampleKey));
+    if (geteuid() == 0) return;  // root may write into a read-only folder
+    ASSERT_EQ(chmod(folder.Folder().c_str(), 0555), 0);
+    EXPECT_FALSE(WriteSignatureKeyFile(folder.Path("k.key"), kSampleKey));
+    chmod(folder.Folder().c_str(), 0755);
 }
 
 }  // namespace

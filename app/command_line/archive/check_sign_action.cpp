@@ -1,4 +1,3 @@
-#include <filesystem>
 #include <optional>
 
 #include "app/command_line/archive/action_support.h"
@@ -26,14 +25,6 @@ std::optional<SignatureKey> KeyOfText(const std::string& text) {
     const std::size_t length = Utf8Length(text);
     if (length > kTextKeyCharacters && length != kHexKeyCharacters) return std::nullopt;
     return SignatureKeyFromText(text);
-}
-
-// A key file is the 16 key bytes and nothing else. Read as the key field reads it, a shorter file
-// would be padded with zeros and a text file holding the 32 digits taken as raw bytes: every file
-// would then "not match", which reads as tampering.
-bool HoldsOneKey(const std::string& keyFile) {
-    std::error_code error;
-    return std::filesystem::file_size(keyFile, error) == std::tuple_size_v<SignatureKey> && !error;
 }
 
 // The status of the whole check: a signature that fails outweighs a file that could not be read.
@@ -79,13 +70,21 @@ EExitCode RunCheckSignAction(const SCommandLineOptions& options, CConsole& conso
     EExitCode status = EExitCode::Success;
     const auto inputs = ActionInputs(options.operands, [&console](const std::string& m) { console.Line(m); }, status);
     if (!inputs) return status;
-    if (keyFile && !(key = ReadSignatureKeyFile(*keyFile))) {
-        console.Line(FileMessage(SArchiveTextKey{"IDS_FILE_OPEN_ERROR", 274}, *keyFile));
-        return EExitCode::LocalFileError;
-    }
-    if (keyFile && !HoldsOneKey(*keyFile)) {
-        console.Line(FormatText(Tr("IDS_CONSOLE_KEY_FILE_SIZE"), *keyFile));
-        return EExitCode::LocalFileError;
+    // A key file is the 16 key bytes and nothing else: read as the key field reads it, a shorter
+    // file would be padded with zeros and every file would then "not match", which reads as
+    // tampering.
+    if (keyFile) {
+        key.emplace();
+        switch (ReadExactSignatureKeyFile(*keyFile, *key)) {
+            case EKeyFileRead::Read:
+                break;
+            case EKeyFileRead::CannotOpen:
+                console.Line(FileMessage(SArchiveTextKey{"IDS_FILE_OPEN_ERROR", 274}, *keyFile));
+                return EExitCode::LocalFileError;
+            case EKeyFileRead::WrongSize:
+                console.Line(FormatText(Tr("IDS_CONSOLE_KEY_FILE_SIZE"), *keyFile));
+                return EExitCode::LocalFileError;
+        }
     }
 
     CCheckDigitalSignOperation operation({inputs->files, *key, OptionGiven(options, kLocateOption)});

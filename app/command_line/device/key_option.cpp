@@ -1,7 +1,5 @@
 #include "app/command_line/device/key_option.h"
 
-#include <sys/stat.h>
-
 #include "app/command_line/device/options.h"
 #include "settings/localization.h"
 #include "settings/text_format.h"
@@ -30,18 +28,18 @@ std::optional<SignatureKey> KeyOfOptions(CDeviceAction& action, bool required, E
     }
     // A key file is the 16 key bytes and nothing else: a shorter or longer file is no key, and
     // writing a guess of it into the device would make every signature fail.
-    struct stat info {};
-    if (stat(file->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        status = report.Fail(EExitCode::LocalFileError, Tr("IDS_FILE_OPEN_ERROR") + ": " + *file);
-        return std::nullopt;
+    SignatureKey key{};
+    switch (ReadExactSignatureKeyFile(*file, key)) {
+        case EKeyFileRead::Read:
+            return key;
+        case EKeyFileRead::WrongSize:
+            status = report.Fail(EExitCode::LocalFileError, FormatText(Tr("IDS_CONSOLE_KEY_FILE_SIZE"), *file));
+            return std::nullopt;
+        case EKeyFileRead::CannotOpen:
+            break;
     }
-    if (info.st_size != static_cast<off_t>(std::tuple_size_v<SignatureKey>)) {
-        status = report.Fail(EExitCode::LocalFileError, FormatText(Tr("IDS_CONSOLE_KEY_FILE_SIZE"), *file));
-        return std::nullopt;
-    }
-    const auto key = ReadSignatureKeyFile(*file);
-    if (!key) status = report.Fail(EExitCode::LocalFileError, Tr("IDS_FILE_OPEN_ERROR") + ": " + *file);
-    return key;
+    status = report.Fail(EExitCode::LocalFileError, Tr("IDS_FILE_OPEN_ERROR") + ": " + *file);
+    return std::nullopt;
 }
 
 }  // namespace trv

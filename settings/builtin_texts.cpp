@@ -7,7 +7,7 @@ namespace trv {
 namespace {
 
 // Generated from the program's string table; keep sorted by key (the build checks it).
-constexpr std::array<SBuiltinText, 424> kTexts{{
+constexpr std::array<SBuiltinText, 425> kTexts{{
     {"IDS_0_20_mA", 211, "0…20 мА"},
     {"IDS_0_5_mA", 212, "0…5 мА"},
     {"IDS_11_BIT", 202, "11 бит"},
@@ -292,6 +292,7 @@ constexpr std::array<SBuiltinText, 424> kTexts{{
     {"IDS_INVALID_ANSWER_SLAVE_ADDRESS", 243, "Неверный адрес в ответе"},
     {"IDS_KBYTES_FREE", 395, "Кбайт(а) свободно"},
     {"IDS_KBYTES_FROM", 393, "Кбайт(а) из"},
+    {"IDS_KEY_NOT_HEXADECIMAL", 3220, "Ключ из 32 символов должен состоять из 32 шестнадцатеричных цифр"},
     {"IDS_LABEL_INTERVAL", 2070, "Интервал:"},
     {"IDS_LANGUAGE", 2071, "Язык"},
     {"IDS_LAST_NET_ERR", 217, "Последняя сетевая ошибка"},

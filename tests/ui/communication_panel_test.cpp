@@ -23,6 +23,7 @@
 #include "tests/fixture/sim_process.h"
 #include "ui/configurator/communication_panel.h"
 #include "ui/shell/main_window.h"
+#include "ui/widgets/field_marks.h"
 #include "ui_test_support.h"
 
 using trv::test::SimProcess;
@@ -44,31 +45,16 @@ std::uint32_t PortBaudRate() {
 }
 
 // The window on a fresh simulated device, shown and active, and its panel's fields.
-class CPanelOnSim : public trv::test::CWindowOnSim {
+class CPanelOnSim : public trv::test::CWindowOnSim, public trv::test::CFieldDriver {
 public:
     explicit CPanelOnSim(std::vector<std::string> simArgs = {}, const std::string& moreSettings = "")
-        : CWindowOnSim(std::move(simArgs), moreSettings), window(Window()), panel(window.CommunicationPanel()) {
+        : CWindowOnSim(std::move(simArgs), moreSettings),
+          CFieldDriver(Window(), *Window().CommunicationPanel()),
+          window(Window()),
+          panel(window.CommunicationPanel()) {
         window.show();
         Activate();
     }
-    template <class T>
-    T* Child(const char* name) const {
-        return panel->findChild<T*>(name);
-    }
-    bool Marked(const char* name) const { return CCSPanelRightCtrl::IsMarked(*Child<QWidget>(name)); }
-    // The window takes the focus again (a progress window had it).
-    void Activate() {
-        window.activateWindow();
-        (void)QTest::qWaitForWindowActive(&window);
-    }
-    void Type(const char* field, const QString& text) {
-        Activate();
-        QLineEdit* edit = Child<QLineEdit>(field);
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-    }
-    void Click(const char* button) const { QTest::mouseClick(Child<QPushButton>(button), Qt::LeftButton); }
 
     CTRV340ConfiguratorDlg& window;
     CCSPanelRightCtrl* panel;
@@ -170,7 +156,7 @@ private Q_SLOTS:
         const auto state = sim.State();
         QVERIFY(state);
         QCOMPARE(state->speed, 115200u);
-        QVERIFY(CCSPanelRightCtrl::IsMarked(*w.Child<QComboBox>("speed")));
+        QVERIFY(trv::ui::HasModifiedMark(*w.Child<QComboBox>("speed")));
     }
 
     void statisticsStartAtZeroAndHideWhileStopped() {
@@ -224,7 +210,7 @@ private Q_SLOTS:
         QCOMPARE(c.port_speed, 3);
         QVERIFY(!c.NetParamsCopyValid);
         QCOMPARE(PortBaudRate(), 9600u);
-        QVERIFY(CCSPanelRightCtrl::IsMarked(*w.Child<QLineEdit>("address")));
+        QVERIFY(trv::ui::HasModifiedMark(*w.Child<QLineEdit>("address")));
         QVERIFY(w.window.ConnectionStarted());
     }
 };

@@ -26,6 +26,7 @@
 #include "settings/text_format.h"
 #include "tests/fixture/sim_process.h"
 #include "ui/shell/status_area.h"
+#include "ui/configurator/archiving_params_page.h"
 #include "ui/configurator/communication_panel.h"
 #include "ui/shell/about_dialog.h"
 #include "ui/shell/main_window.h"
@@ -215,6 +216,11 @@ bool PicturesIn(int language, const QString& suffix, const QDir& folder) {
     // Connected to the simulated device: the device in the title, its state below the pages.
     trv::test::WaitUntil([&] { return !window.DeviceText().isEmpty() && !window.StatusArea()->StateLine().isEmpty(); });
     bool ok = Save(window, folder, "main-window-" + suffix);
+    // The common parameters page after reading the device.
+    window.Pages()->setCurrentIndex(CTRV340ConfiguratorDlg::kCommonPage);
+    auto* common = window.findChild<trv::ui::CArchivingParamsCtrl*>();
+    common->Read();
+    ok = Save(window, folder, "common-parameters-" + suffix) && ok;
     window.Pages()->setCurrentIndex(CTRV340ConfiguratorDlg::kSyncPage);
     ok = Save(window, folder, "sync-page-" + suffix) && ok;
     window.Pages()->setCurrentIndex(0);

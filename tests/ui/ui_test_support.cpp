@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include "app/application.h"
 #include "platform/paths.h"
 #include "ui/shell/window_mode.h"
+#include "ui/widgets/field_marks.h"
 
 namespace trv::test {
 
@@ -49,6 +52,23 @@ bool CHeldOperation::Run(CEvent* stopEvent) {
 void CHeldOperation::SetProgress(const SOperationProgress& progress) {
     ProgressState().Update([&](SOperationProgress& p) { p = progress; });
 }
+
+bool CFieldDriver::Marked(const char* name) const { return ui::HasModifiedMark(*Child<QWidget>(name)); }
+
+void CFieldDriver::Activate() const {
+    window_.activateWindow();
+    (void)QTest::qWaitForWindowActive(&window_);
+}
+
+void CFieldDriver::Type(const char* field, const QString& text) const {
+    Activate();
+    QLineEdit* edit = Child<QLineEdit>(field);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+void CFieldDriver::Click(const char* button) const { QTest::mouseClick(Child<QPushButton>(button), Qt::LeftButton); }
 
 void PrepareWindowTests() {
     static const bool registered = [] {

@@ -52,6 +52,29 @@ private:
     std::unique_ptr<ui::CTRV340ConfiguratorDlg> window_;
 };
 
+// Drives fields of the main window by key and mouse, finding them by object name under a root
+// (a page, the panel).
+class CFieldDriver {
+public:
+    CFieldDriver(QWidget& window, QWidget& root) : window_(window), root_(root) {}
+
+    template <class T>
+    T* Child(const char* name) const {
+        return root_.findChild<T*>(name);
+    }
+    // Whether the field shows the modified colour.
+    bool Marked(const char* name) const;
+    // The window takes the focus again (a progress window had it).
+    void Activate() const;
+    // Replaces the field's text by typing.
+    void Type(const char* field, const QString& text) const;
+    void Click(const char* button) const;
+
+private:
+    QWidget& window_;
+    QWidget& root_;
+};
+
 // An operation for progress windows: runs until released or stopped, asks one question first
 // when told to, and shows the progress it is given.
 class CHeldOperation : public CLongRunOperation {

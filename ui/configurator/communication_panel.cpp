@@ -28,13 +28,12 @@
 #include "settings/localization.h"
 #include "settings/text_format.h"
 #include "ui/shell/texts.h"
+#include "ui/widgets/field_marks.h"
 #include "ui/widgets/field_tip.h"
 #include "ui/widgets/long_run_dialog.h"
 #include "ui/widgets/modem_connect_dialog.h"
 
 namespace trv::ui {
-
-const QColor CCSPanelRightCtrl::kModifiedColour(255, 225, 225);
 
 namespace {
 
@@ -50,19 +49,6 @@ public:
         QComboBox::showPopup();
     }
 };
-
-void SetMarked(QWidget& field, bool marked) {
-    if (!marked) {
-        field.setPalette(QPalette());
-        return;
-    }
-    QPalette palette = field.palette();
-    for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Button})
-        palette.setColor(role, CCSPanelRightCtrl::kModifiedColour);
-    // Dark text on the light red, whatever the desktop's palette.
-    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText}) palette.setColor(role, Qt::black);
-    field.setPalette(palette);
-}
 
 QString PortItemText(const SSerialPortEntry& port) {
     return port.description.empty() ? ToQString(port.path) : ToQString(port.path + "  " + port.description);
@@ -477,11 +463,7 @@ void CCSPanelRightCtrl::Remark() {
     const std::pair<QWidget*, bool> fields[] = {{speed_, marks.speed},          {address_, marks.address},
                                                 {delay_, marks.delay},          {phone_, marks.phone},
                                                 {modemDelay_, marks.modemDelay}, {repeatCount_, marks.repeatCount}};
-    for (const auto& [field, marked] : fields) SetMarked(*field, marked);
-}
-
-bool CCSPanelRightCtrl::IsMarked(const QWidget& field) {
-    return field.palette().color(QPalette::Base) == kModifiedColour;
+    for (const auto& [field, marked] : fields) SetModifiedMark(*field, marked);
 }
 
 void CCSPanelRightCtrl::RefreshStatistics() {

@@ -34,8 +34,6 @@ namespace trv::ui {
 class CCSPanelRightCtrl : public CConfiguratorPage {
     Q_OBJECT
 public:
-    // The background colour of a modified field.
-    static const QColor kModifiedColour;
     static constexpr int kPanelWidth = 300;
     static constexpr int kStatisticsMs = 1000;
 
@@ -71,9 +69,6 @@ public:
     void ApplyTexts() override;
     // Shows the session's counters now (also every second).
     void RefreshStatistics();
-
-    // Whether the field (one of the panel's) shows the modified colour.
-    static bool IsMarked(const QWidget& field);
 
 Q_SIGNALS:
     // The connection must be stopped: the modem was chosen while connected, or a dial failed.

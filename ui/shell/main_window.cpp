@@ -21,6 +21,7 @@
 #include "platform/paths.h"
 #include "settings/configuration.h"
 #include "settings/localization.h"
+#include "ui/configurator/archiving_params_page.h"
 #include "ui/configurator/communication_panel.h"
 #include "ui/configurator/live_values_page.h"
 #include "ui/shell/about_dialog.h"
@@ -233,13 +234,15 @@ void CTRV340ConfiguratorDlg::BuildPages() {
     auto* central = new QWidget(this);
     tabs_ = new CPageTabs(central);
     tabs_->setObjectName(QStringLiteral("pages"));
-    // The configurator pages and the file manager (tabs 0 to 4) come with their own windows.
+    // The pages not built yet (the channel table, the file manager, the current inputs) are empty.
     for (int tab = 0; tab < kPageCount; ++tab) {
         QWidget*& page = pages_[static_cast<std::size_t>(tab)];
         if (tab == kSyncPage)
             page = syncPage_ = new CSynchronizationDlg(tabs_);
         else if (tab == kLiveValuesPage)
             page = new CResultCtrl(tabs_);
+        else if (tab == kCommonPage)
+            page = commonPage_ = new CArchivingParamsCtrl(tabs_);
         else
             page = new QWidget(tabs_);
         tabs_->addTab(page, QString());
@@ -247,6 +250,7 @@ void CTRV340ConfiguratorDlg::BuildPages() {
     connect(this, &CTRV340ConfiguratorDlg::LanguageChanged, syncPage_, &CSynchronizationDlg::ApplyTexts);
     connect(this, &CTRV340ConfiguratorDlg::LanguageChanged, static_cast<CResultCtrl*>(pages_[kLiveValuesPage]),
             &CResultCtrl::ApplyTexts);
+    connect(this, &CTRV340ConfiguratorDlg::LanguageChanged, commonPage_, &CArchivingParamsCtrl::ApplyTexts);
     tabs_->setCurrentIndex(0);
     statusArea_ = new CStatusCtrl(central);
     panel_ = new CCSPanelRightCtrl(bridge_->Handle(), central);

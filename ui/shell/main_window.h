@@ -27,6 +27,7 @@ class QToolButton;
 
 namespace trv::ui {
 
+class CArchivingParamsCtrl;
 class CCSPanelRightCtrl;
 class CNotifyBridge;
 class CStatusCtrl;
@@ -38,6 +39,7 @@ class CTRV340ConfiguratorDlg : public QMainWindow {
 public:
     static constexpr int kMinimumWidth = 1185, kMinimumHeight = 780;
     static constexpr int kPageCount = 6;
+    static constexpr int kCommonPage = 3;
     static constexpr int kSyncPage = 5;
     static constexpr int kLiveValuesPage = 2;
 
@@ -132,6 +134,7 @@ private:
     CPageTabs* tabs_ = nullptr;
     CStatusCtrl* statusArea_ = nullptr;
     CSynchronizationDlg* syncPage_ = nullptr;
+    CArchivingParamsCtrl* commonPage_ = nullptr;
     CSynchronizationGroup* syncGroup_ = nullptr;
     CCSPanelRightCtrl* panel_ = nullptr;
     QHBoxLayout* pagesRow_ = nullptr;

@@ -10,6 +10,7 @@
 #include "ui/configurator/communication_panel.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/texts.h"
+#include "ui/widgets/field_marks.h"
 #include "ui/widgets/modem_connect_dialog.h"
 #include "ui_test_support.h"
 
@@ -104,7 +105,7 @@ private Q_SLOTS:
         QTest::keyClicks(edit, typed);
         const int now = field == "modemDelay" ? c.modem_delay : c.modem_repeat_count;
         QCOMPARE(now, taken);
-        QCOMPARE(CCSPanelRightCtrl::IsMarked(*edit), taken != typed.toInt());
+        QCOMPARE(trv::ui::HasModifiedMark(*edit), taken != typed.toInt());
     }
 };
 

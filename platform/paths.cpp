@@ -38,9 +38,20 @@ bool CreateFolderPath(const std::string& path) {
     return fs::is_directory(path, ec);
 }
 
-void DeleteFolderTree(const std::string& path) {
+bool DeleteFolderTree(const std::string& path) {
     std::error_code ec;
-    fs::remove_all(path, ec);
+    const fs::file_status status = fs::symlink_status(path, ec);
+    if (status.type() == fs::file_type::not_found) return true;
+    if (ec) return false;
+    bool emptied = true;
+    if (status.type() == fs::file_type::directory) {
+        fs::directory_iterator children(path, ec);
+        emptied = !ec;
+        for (; !ec && children != fs::directory_iterator(); children.increment(ec))
+            emptied = DeleteFolderTree(children->path().string()) && emptied;
+        emptied = emptied && !ec;
+    }
+    return fs::remove(path, ec) && emptied;
 }
 
 namespace {

@@ -18,9 +18,10 @@ std::string GetAppDataPath(bool withFileName);
 // Creates every missing folder of the path. True when the path is a folder afterwards.
 bool CreateFolderPath(const std::string& path);
 
-// Deletes a folder with everything in it; failures are ignored. Symbolic links are removed,
-// never followed.
-void DeleteFolderTree(const std::string& path);
+// Deletes a folder with everything in it (a file or a symbolic link given as path is deleted
+// itself). What cannot be deleted stays and the rest still goes. Symbolic links are removed,
+// never followed. True when nothing of the path is left (also when it was not there).
+bool DeleteFolderTree(const std::string& path);
 
 // Text before the last "/" ("" when there is none). A "/" in the first position does not count
 // as a separator, except that the folder of "/name" is "/".

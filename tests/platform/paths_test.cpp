@@ -72,9 +72,29 @@ TEST(PathHelpers, CreateAndDeleteFolderTrees) {
     std::ofstream(base / "a" / "file") << "x";
     EXPECT_FALSE(CreateFolderPath((base / "a" / "file" / "sub").string())) << "a file is in the way";
     EXPECT_FALSE(CreateFolderPath(""));
-    DeleteFolderTree(base.string());
+    EXPECT_TRUE(DeleteFolderTree(base.string()));
     EXPECT_FALSE(fs::exists(base));
-    DeleteFolderTree(base.string());  // a missing folder is no failure
+    EXPECT_TRUE(DeleteFolderTree(base.string())) << "a missing folder is no failure";
+}
+
+TEST(PathHelpers, DeleteFolderTreeRemovesLinksNotWhatTheyPointTo) {
+    namespace fs = std::filesystem;
+    const fs::path base = fs::temp_directory_path() / ("trv-links-" + std::to_string(getpid()));
+    const fs::path kept = base / "kept";
+    const fs::path tree = base / "tree";
+    fs::create_directories(kept);
+    fs::create_directories(tree / "sub");
+    std::ofstream(kept / "file") << "x";
+    std::ofstream(tree / "sub" / "file") << "x";
+    fs::create_directory_symlink(kept, tree / "sub" / "link");
+    fs::create_directory_symlink(kept, base / "top-link");
+
+    EXPECT_TRUE(DeleteFolderTree((base / "top-link").string())) << "a link given as path goes as a link";
+    EXPECT_TRUE(DeleteFolderTree(tree.string()));
+    EXPECT_FALSE(fs::exists(tree));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(base / "top-link")));
+    EXPECT_TRUE(fs::exists(kept / "file")) << "the folder a link pointed to is untouched";
+    fs::remove_all(base);
 }
 
 TEST(PathHelpers, ExeFolderIsTheFolderOfThisTest) {

@@ -7,7 +7,7 @@ namespace trv {
 namespace {
 
 // Generated from the program's string table; keep sorted by key (the build checks it).
-constexpr std::array<SBuiltinText, 425> kTexts{{
+constexpr std::array<SBuiltinText, 430> kTexts{{
     {"IDS_0_20_mA", 211, "0…20 мА"},
     {"IDS_0_5_mA", 212, "0…5 мА"},
     {"IDS_11_BIT", 202, "11 бит"},
@@ -215,6 +215,7 @@ constexpr std::array<SBuiltinText, 425> kTexts{{
     {"IDS_DCON_ERROR_LAST_BYTE", 2035, "Неверный последний байт ответа DCON"},
     {"IDS_DCON_ERROR_START_BYTE", 2036, "Неверный начальный байт ответа DCON"},
     {"IDS_DEFAULT_PARAMETERS", 222, "По умолчанию"},
+    {"IDS_DELETE_FAILED_COUNT", 3240, "Не удалось удалить элементов: %u"},
     {"IDS_DEVICE_ADDRESS", 157, "Адрес устройства"},
     {"IDS_DEVICE_POLL_ERR", 687, "Ошибка опроса"},
     {"IDS_DEVICE_TIMEOUT_ERR", 686, "Таймаут"},
@@ -318,6 +319,10 @@ constexpr std::array<SBuiltinText, 425> kTexts{{
     {"IDS_MENU_SAVE_MODIFIED", 2079, "Применить измененные"},
     {"IDS_MENU_SAVE_SETTINGS", 2080, "Сохранить настройки"},
     {"IDS_MERGE_FILES", 107, "Склеить"},
+    {"IDS_MESSAGE_ABORT", 3243, "Прервать"},
+    {"IDS_MESSAGE_IGNORE", 3244, "Пропустить"},
+    {"IDS_MESSAGE_NO", 3242, "Нет"},
+    {"IDS_MESSAGE_YES", 3241, "Да"},
     {"IDS_METER_MODE", 2081, "Диапазон"},
     {"IDS_MIN_PHYSICAL_VALUE", 2082, "Минимум физической величины"},
     {"IDS_MIN_VALUE", 258, "Минимальное значение"},

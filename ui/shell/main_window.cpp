@@ -24,6 +24,7 @@
 #include "ui/configurator/archiving_params_page.h"
 #include "ui/configurator/communication_panel.h"
 #include "ui/configurator/live_values_page.h"
+#include "ui/filemanager/file_manager_page.h"
 #include "ui/shell/about_dialog.h"
 #include "ui/shell/status_area.h"
 #include "ui/shell/sync_group.h"
@@ -239,6 +240,8 @@ void CTRV340ConfiguratorDlg::BuildPages() {
         QWidget*& page = pages_[static_cast<std::size_t>(tab)];
         if (tab == kSyncPage)
             page = syncPage_ = new CSynchronizationDlg(tabs_);
+        else if (tab == kFileManagerPage)
+            page = fileManager_ = new CFileManagerCtrl(tabs_);
         else if (tab == kLiveValuesPage)
             page = new CResultCtrl(tabs_);
         else if (tab == kCommonPage)
@@ -253,6 +256,10 @@ void CTRV340ConfiguratorDlg::BuildPages() {
     connect(this, &CTRV340ConfiguratorDlg::LanguageChanged, commonPage_, &CArchivingParamsCtrl::ApplyTexts);
     tabs_->setCurrentIndex(0);
     statusArea_ = new CStatusCtrl(central);
+    connect(this, &CTRV340ConfiguratorDlg::LanguageChanged, fileManager_, &CFileManagerCtrl::ApplyTexts);
+    connect(statusArea_, &CStatusCtrl::CardStateChanged, fileManager_, &CFileManagerCtrl::SetCardPanelEnabled);
+    connect(fileManager_, &CFileManagerCtrl::SyncPauseRequested, this, &CTRV340ConfiguratorDlg::PauseSynchronization);
+    connect(fileManager_, &CFileManagerCtrl::SyncResumeRequested, this, &CTRV340ConfiguratorDlg::ResumeSynchronization);
     panel_ = new CCSPanelRightCtrl(bridge_->Handle(), central);
     connect(this, &CTRV340ConfiguratorDlg::LanguageChanged, panel_, &CCSPanelRightCtrl::ApplyTexts);
     connect(panel_, &CCSPanelRightCtrl::StopConnectionRequested, this, [this] {
@@ -402,6 +409,7 @@ void CTRV340ConfiguratorDlg::closeEvent(QCloseEvent* event) {
     GetPollingQueue()->Stop();
     statusTimer_->stop();
     if (!exiting_) SaveSettings();
+    fileManager_->Close();
     event->accept();
 }
 

@@ -31,6 +31,7 @@ class CArchivingParamsCtrl;
 class CCSPanelRightCtrl;
 class CNotifyBridge;
 class CStatusCtrl;
+class CFileManagerCtrl;
 class CSynchronizationDlg;
 class CSynchronizationGroup;
 
@@ -39,6 +40,7 @@ class CTRV340ConfiguratorDlg : public QMainWindow {
 public:
     static constexpr int kMinimumWidth = 1185, kMinimumHeight = 780;
     static constexpr int kPageCount = 6;
+    static constexpr int kFileManagerPage = 1;
     static constexpr int kCommonPage = 3;
     static constexpr int kSyncPage = 5;
     static constexpr int kLiveValuesPage = 2;
@@ -57,10 +59,11 @@ public:
 
     QTabWidget* Pages() const { return tabs_; }
     CStatusCtrl* StatusArea() const { return statusArea_; }
+    CFileManagerCtrl* FileManager() const { return fileManager_; }
     CSynchronizationDlg* SyncPage() const { return syncPage_; }
     CSynchronizationGroup* SyncGroup() const { return syncGroup_; }
 
-    // The file manager's pause before a card action (kind 1 listing, 0 copy, 2 deletion) and its
+    // The file manager's pause before a card action (kind 1 listing, 2 copy, 0 deletion) and its
     // resume afterwards, passed on to the synchronization.
     void PauseSynchronization(int kind);
     void ResumeSynchronization();
@@ -133,6 +136,7 @@ private:
     QToolButton* indicator_ = nullptr;
     CPageTabs* tabs_ = nullptr;
     CStatusCtrl* statusArea_ = nullptr;
+    CFileManagerCtrl* fileManager_ = nullptr;
     CSynchronizationDlg* syncPage_ = nullptr;
     CArchivingParamsCtrl* commonPage_ = nullptr;
     CSynchronizationGroup* syncGroup_ = nullptr;

@@ -35,7 +35,7 @@ public:
     // Cancels a running synchronization and waits for its thread.
     ~CSynchronizationGroup() override;
 
-    // Pause kinds: 1 before a card listing (only a scan is interrupted), 0 before a copy and 2
+    // Pause kinds: 1 before a card listing (only a scan is interrupted), 2 before a copy and 0
     // before a deletion on the card (a copy is interrupted too). Resume starts an interrupted
     // run again; the size rule makes it fetch only what is missing.
     void Pause(int kind);

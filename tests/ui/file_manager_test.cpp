@@ -27,10 +27,10 @@
 #include "app/application.h"
 #include "settings/localization.h"
 #include "settings/text_format.h"
-#include "ui/filemanager/card_panel.h"
-#include "ui/filemanager/copy_questions.h"
-#include "ui/filemanager/file_manager_page.h"
-#include "ui/filemanager/pc_panel.h"
+#include "ui/file_manager/card_panel.h"
+#include "ui/file_manager/file_manager_questions.h"
+#include "ui/file_manager/file_manager_page.h"
+#include "ui/file_manager/pc_panel.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/sync_group.h"
 #include "ui/shell/texts.h"
@@ -366,11 +366,11 @@ private Q_SLOTS:
         s.Page().Refresh();
 
         int questions = 0;
-        trv::EExistingFileAnswer reply = trv::EExistingFileAnswer::AppendAll;
+        const char* reply = "IDS_APPEND_ALL";
         CModalWatch watch([&](QWidget& modal) {
-            if (modal.objectName() != "copyQuestion") return;
+            if (!qobject_cast<trv::ui::CCopyFilesQuestionsDlg*>(&modal)) return;
             ++questions;
-            QTest::mouseClick(static_cast<trv::ui::CCopyFilesQuestionsDlg&>(modal).Button(reply), Qt::LeftButton);
+            trv::test::ClickButton(modal, trv::ui::Text(reply));
         });
         CPageOnSim::Select(s.CardPanel(), {"LOG"});
         Type(s.CardPanel(), Qt::Key_F5);
@@ -382,7 +382,7 @@ private Q_SLOTS:
 
         Type(s.CardPanel(), Qt::Key_F5);
         QCOMPARE(questions, 1);  // Append all answered the second file too
-        reply = trv::EExistingFileAnswer::Skip;
+        reply = "IDS_SKIP";
         Type(s.CardPanel(), Qt::Key_F5);
         QCOMPARE(questions, 3);  // a new copy asks again, for each file
     }
@@ -401,9 +401,8 @@ private Q_SLOTS:
         s.Page().Refresh();
         QStringList errors;
         CModalWatch watch([&](QWidget& modal) {
-            if (modal.objectName() == "copyQuestion")
-                QTest::mouseClick(static_cast<trv::ui::CCopyFilesQuestionsDlg&>(modal).Button(trv::EExistingFileAnswer::Rewrite),
-                                  Qt::LeftButton);
+            if (qobject_cast<trv::ui::CCopyFilesQuestionsDlg*>(&modal))
+                trv::test::ClickButton(modal, trv::ui::Text("IDS_REWRITE"));
             if (modal.objectName() != "localFileError") return;
             auto& box = static_cast<QMessageBox&>(modal);
             errors << box.text();

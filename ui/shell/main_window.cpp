@@ -24,7 +24,7 @@
 #include "ui/configurator/archiving_params_page.h"
 #include "ui/configurator/communication_panel.h"
 #include "ui/configurator/live_values_page.h"
-#include "ui/filemanager/file_manager_page.h"
+#include "ui/file_manager/file_manager_page.h"
 #include "ui/shell/about_dialog.h"
 #include "ui/shell/status_area.h"
 #include "ui/shell/sync_group.h"

@@ -1,4 +1,4 @@
-#include "ui/filemanager/file_list_model.h"
+#include "ui/file_manager/file_list_model.h"
 
 #include <array>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "ui/filemanager/file_panel.h"
+#include "ui/file_manager/file_panel.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "ui/filemanager/card_panel.h"
+#include "ui/file_manager/card_panel.h"
 
 #include <memory>
 

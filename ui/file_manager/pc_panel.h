@@ -6,7 +6,7 @@
 #include <string>
 
 #include "operations/local_folder.h"
-#include "ui/filemanager/file_panel.h"
+#include "ui/file_manager/file_panel.h"
 
 namespace trv::ui {
 

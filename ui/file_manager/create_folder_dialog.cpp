@@ -1,4 +1,4 @@
-#include "ui/filemanager/create_folder_dialog.h"
+#include "ui/file_manager/create_folder_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "ui/filemanager/pc_panel.h"
+#include "ui/file_manager/pc_panel.h"
 
 #include <cerrno>
 

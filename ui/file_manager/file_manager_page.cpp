@@ -1,4 +1,4 @@
-#include "ui/filemanager/file_manager_page.h"
+#include "ui/file_manager/file_manager_page.h"
 
 #include <QAction>
 #include <QDir>
@@ -22,10 +22,11 @@
 #include "settings/configuration.h"
 #include "settings/localization.h"
 #include "settings/text_format.h"
-#include "ui/filemanager/card_panel.h"
-#include "ui/filemanager/copy_questions.h"
-#include "ui/filemanager/create_folder_dialog.h"
-#include "ui/filemanager/pc_panel.h"
+#include "ui/file_manager/archive_tools.h"
+#include "ui/file_manager/card_panel.h"
+#include "ui/file_manager/file_manager_questions.h"
+#include "ui/file_manager/create_folder_dialog.h"
+#include "ui/file_manager/pc_panel.h"
 #include "ui/shell/texts.h"
 #include "ui/widgets/copy_files_dialog.h"
 #include "ui/widgets/long_run_dialog.h"
@@ -51,9 +52,15 @@ constexpr std::array<SCommandLook, CFileManagerCtrl::kCommandCount> kCommandLook
     {"IDS_SELECT_BY", "range.svg"},
 }};
 
-constexpr std::array<CFileManagerCtrl::ECommand, 5> kArchiveTools = {
-    CFileManagerCtrl::kCheckSign, CFileManagerCtrl::kRemoveSign, CFileManagerCtrl::kMerge,
-    CFileManagerCtrl::kExtremes, CFileManagerCtrl::kRange};
+// The archive tools' buttons and what they run on the selected CSV files.
+using ArchiveTool = void (*)(QWidget* parent, const QStringList& selected);
+constexpr std::array<std::pair<CFileManagerCtrl::ECommand, ArchiveTool>, 5> kArchiveTools = {{
+    {CFileManagerCtrl::kCheckSign, &CheckSignTool},
+    {CFileManagerCtrl::kRemoveSign, &RemoveSignTool},
+    {CFileManagerCtrl::kMerge, &MergeTool},
+    {CFileManagerCtrl::kExtremes, &ThreeExtremesTool},
+    {CFileManagerCtrl::kRange, &SelectByRangeTool},
+}};
 
 QString DriveImage(EVolumeImage image) {
     switch (image) {
@@ -150,6 +157,12 @@ void CFileManagerCtrl::BuildCommands() {
     connect(commands_[kCopy], &QAction::triggered, this, &CFileManagerCtrl::CopyFromCard);
     connect(commands_[kDelete], &QAction::triggered, this, &CFileManagerCtrl::DeleteSelection);
     connect(commands_[kCreateFolder], &QAction::triggered, this, &CFileManagerCtrl::CreateFolder);
+    for (const auto& [command, tool] : kArchiveTools)
+        connect(commands_[command], &QAction::triggered, this, [this, tool = tool] {
+            QStringList files;
+            for (const std::string& file : SelectedCsvFiles()) files << ToQString(file);
+            tool(window(), files);
+        });
 }
 
 void CFileManagerCtrl::BuildDriveBar() {
@@ -208,7 +221,7 @@ void CFileManagerCtrl::OnPanelFocus(CFilePanelCtrl* panel) {
     commands_[kCopy]->setEnabled(onCard);
     commands_[kCreateFolder]->setEnabled(!onCard);
     if (onCard) {
-        for (ECommand tool : kArchiveTools) commands_[tool]->setEnabled(false);
+        for (const auto& tool : kArchiveTools) commands_[tool.first]->setEnabled(false);
         return;
     }
     ApplyToolRule();

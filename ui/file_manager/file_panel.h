@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "operations/file_panel_rules.h"
-#include "ui/filemanager/file_list_model.h"
+#include "ui/file_manager/file_list_model.h"
 
 namespace trv::ui {
 

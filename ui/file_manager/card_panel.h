@@ -7,7 +7,7 @@
 #include <string>
 
 #include "protocol/records/device_records.h"
-#include "ui/filemanager/file_panel.h"
+#include "ui/file_manager/file_panel.h"
 
 namespace trv::ui {
 

@@ -10,11 +10,15 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QPainter>
 #include <QToolTip>
 #include <QTest>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -28,6 +32,10 @@
 #include "ui/shell/status_area.h"
 #include "ui/configurator/archiving_params_page.h"
 #include "ui/configurator/communication_panel.h"
+#include "ui/file_manager/card_panel.h"
+#include "ui/file_manager/create_folder_dialog.h"
+#include "ui/file_manager/file_manager_page.h"
+#include "ui/file_manager/pc_panel.h"
 #include "ui/shell/about_dialog.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/texts.h"
@@ -207,8 +215,52 @@ bool LiveValuesPicture(CTRV340ConfiguratorDlg& window, const QString& suffix, co
     return ok;
 }
 
+void WriteSample(const std::filesystem::path& path, std::size_t size) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << std::string(size, ';');
+}
+
+// The card and a PC folder with archives in them, once for both languages.
+void FillFileManagerSamples(const std::filesystem::path& card, const std::filesystem::path& pc) {
+    WriteSample(card / "DAY_13.CSV", 421'337);
+    WriteSample(card / "CONFIG.CFG", 2'048);
+    WriteSample(card / "ARCHIVE" / "2026" / "DAY_12.CSV", 1'600'000);
+    WriteSample(card / "LOG" / "EVENTS.TXT", 9'000);
+    WriteSample(pc / "Archive_2016" / "DAY_01.CSV", 100);
+    std::filesystem::create_directories(pc / "reports");
+    WriteSample(pc / "DAY_11.CSV", 1'536);
+    WriteSample(pc / "DAY_12.CSV", 3'211'264);
+    WriteSample(pc / "merged.csv", 5'000'000);
+    WriteSample(pc / "notes.txt", 1'024);
+}
+
+// The file manager with both sides listed, and its question windows.
+bool FileManagerPictures(CTRV340ConfiguratorDlg& window, const QString& suffix, const QDir& folder,
+                         const std::string& pcFolder) {
+    trv::ui::CFileManagerCtrl& page = *window.FileManager();
+    window.Pages()->setCurrentIndex(CTRV340ConfiguratorDlg::kFileManagerPage);
+    trv::test::WaitUntil([&] { return page.CardPanel()->isEnabled(); });
+    page.PcPanel()->Open(pcFolder);
+    page.Refresh();
+    page.PcPanel()->SelectRow(page.PcPanel()->Model().RowOfName("DAY_12.CSV"));
+    page.CardPanel()->SelectRow(page.CardPanel()->Model().RowOfName("DAY_13.CSV"));
+    page.PcPanel()->setFocus();
+    bool ok = Save(window, folder, "file-manager-" + suffix);
+    trv::ui::CCopyFilesQuestionsDlg question({pcFolder + "DAY_13.CSV", true}, &window);
+    question.show();
+    ok = Save(question, folder, "copy-question-" + suffix) && ok;
+    question.close();
+    trv::ui::CCreateFolderDlg create(&window);
+    create.Field()->setText(QStringLiteral("Archive_2027"));
+    create.show();
+    ok = Save(create, folder, "create-folder-" + suffix) && ok;
+    create.close();
+    window.Pages()->setCurrentIndex(0);
+    return ok;
+}
+
 // Pictures of one language: the main window and the about box.
-bool PicturesIn(int language, const QString& suffix, const QDir& folder) {
+bool PicturesIn(int language, const QString& suffix, const QDir& folder, const std::string& pcFolder) {
     CTRV340ConfiguratorDlg window;
     window.SwitchLanguage(language);
     window.resize(CTRV340ConfiguratorDlg::kMinimumWidth, CTRV340ConfiguratorDlg::kMinimumHeight);
@@ -229,6 +281,7 @@ bool PicturesIn(int language, const QString& suffix, const QDir& folder) {
     QApplication::processEvents();
     ok = Save(about, folder, "about-" + suffix) && ok;
     about.close();
+    ok = FileManagerPictures(window, suffix, folder, pcFolder) && ok;
     ok = ProgressPictures(window, suffix, folder) && ok;
     ok = ArchiveToolPictures(window, suffix, folder) && ok;
     ok = LiveValuesPicture(window, suffix, folder) && ok;
@@ -249,7 +302,9 @@ int main(int argc, char** argv) {
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     if (!QDir().mkpath(folder.path())) return 1;
     trv::test::PrepareWindowTests();
-    trv::test::SimProcess sim(trv::test::SimOptions{});
+    QTemporaryDir card, pc;
+    FillFileManagerSamples(card.path().toStdString(), pc.path().toStdString());
+    trv::test::SimProcess sim(trv::test::SimOptions{.card = card.path().toStdString()});
     if (!sim.Running()) {
         std::fprintf(stderr, "trv340-sim: %s\n", sim.Error().c_str());
         return 1;
@@ -257,6 +312,7 @@ int main(int argc, char** argv) {
     trv::test::CWindowTestHome home("<config><com_port>" + sim.TerminalPath() + "</com_port></config>");
     trv::StartProcessObjects();
     // The Language menu lists the language files in name order: English, Russian.
-    const bool ok = PicturesIn(0, "en", folder) && PicturesIn(1, "ru", folder);
+    const std::string pcFolder = pc.path().toStdString() + "/";
+    const bool ok = PicturesIn(0, "en", folder, pcFolder) && PicturesIn(1, "ru", folder, pcFolder);
     return ok ? 0 : 1;
 }

@@ -32,9 +32,9 @@ CFilePanelCtrl::CFilePanelCtrl(QWidget* parent) : QTableView(parent), model_(new
     header->setSortIndicatorShown(true);
     header->setSortIndicator(CFileListModel::kName, Qt::AscendingOrder);
     header->setMinimumSectionSize(20);
-    for (int column = 0; column < CFileListModel::kColumnCount; ++column)
-        header->resizeSection(column, kColumnWidths[static_cast<std::size_t>(column)]);
     header->setSectionResizeMode(CFileListModel::kImage, QHeaderView::Fixed);
+    header->setSectionResizeMode(CFileListModel::kName, QHeaderView::Stretch);
+    FitColumns();
     connect(header, &QHeaderView::sectionClicked, this, &CFilePanelCtrl::OnHeaderClicked);
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) { OpenRow(index.row()); });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &CFilePanelCtrl::RowsChanged);
@@ -61,7 +61,23 @@ void CFilePanelCtrl::SelectRow(int row) {
                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-void CFilePanelCtrl::ApplyTexts() { model_->ApplyTexts(); }
+void CFilePanelCtrl::ApplyTexts() {
+    model_->ApplyTexts();
+    FitColumns();
+}
+
+// The columns keep their widths where their texts fit (longer headers in some languages, the
+// date in a wide font), and the name takes the room left, so that a half page shows every column.
+void CFilePanelCtrl::FitColumns() {
+    QHeaderView* header = horizontalHeader();
+    const int dateWidth = fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00:00")) + 16;
+    for (int column = CFileListModel::kImage; column < CFileListModel::kColumnCount; ++column) {
+        if (column == CFileListModel::kName) continue;
+        int width = std::max(kColumnWidths[static_cast<std::size_t>(column)], column == CFileListModel::kImage ? 0 : header->sectionSizeHint(column));
+        if (column == CFileListModel::kDate) width = std::max(width, dateWidth);
+        header->resizeSection(column, width);
+    }
+}
 
 void CFilePanelCtrl::focusInEvent(QFocusEvent* event) {
     QTableView::focusInEvent(event);

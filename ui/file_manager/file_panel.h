@@ -44,6 +44,7 @@ protected:
 private:
     void OpenRow(int row);
     void OnHeaderClicked(int column);
+    void FitColumns();
 
     CFileListModel* model_;
     std::uint32_t sortMode_ = kSortName;

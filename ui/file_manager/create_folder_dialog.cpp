@@ -3,11 +3,11 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "operations/file_panel_rules.h"
 #include "ui/shell/texts.h"
+#include "ui/widgets/dialog_buttons.h"
 
 namespace trv::ui {
 
@@ -16,14 +16,9 @@ CCreateFolderDlg::CCreateFolderDlg(QWidget* parent) : QDialog(parent), field_(ne
     setWindowTitle(Text("IDS_CREATE_FOLDER_DLG_CAPTION"));
     setModal(true);
     field_->setMinimumWidth(300);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(Text("IDS_OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(Text("IDS_CANCEL"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CCreateFolderDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CCreateFolderDlg::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(field_);
-    layout->addWidget(buttons);
+    layout->addWidget(OkCancelButtons(*this));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

@@ -39,6 +39,7 @@ constexpr auto kBusErrors = std::to_array<SEntry<BusError>>({
     {BusError::InvalidAnswerData, {"IDS_INVALID_ANSWER_DATA", 241}},
     {BusError::Timeout, {"IDS_MODBUS_ERROR_TIMEOUT_ERROR", 267}},
     {BusError::Cancelled, {"IDS_MODBUS_ERROR_OPERATION_CANCELLED", 645}},
+    {BusError::CardPathTooLong, {"IDS_CARD_PATH_TOO_LONG", 3193}},
 });
 
 constexpr auto kModemErrors = std::to_array<SEntry<ModemError>>({

@@ -35,6 +35,7 @@ enum class BusError : std::uint32_t {
     InvalidAnswerData = 39,    // malformed answer: length, byte count, echo, unknown exception
     Timeout = 40,              // no answer at all
     Cancelled = 41,            // the transfer was aborted
+    CardPathTooLong = 42,      // a card path no request can carry (too long): nothing was sent
 };
 
 enum class ModemError : std::uint32_t {

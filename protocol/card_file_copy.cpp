@@ -47,7 +47,7 @@ public:
         position_ = offset;
         if (position_ >= entry_.size) return Finish(ECardCopyEnd::Complete);
         const auto first = ReadFirstRequest(offset, cardPath);
-        if (!first) return Fail(BusError::WriteError);
+        if (!first) return Fail(BusError::CardPathTooLong);
         SCardRequest request = *first;
         for (;;) {
             if (cancel_ != nullptr && cancel_->IsSet()) return Fail(BusError::Cancelled);

@@ -60,10 +60,11 @@ bool GetDirectoryInfo(CModBusHelper& session, std::uint8_t slave, std::string_vi
                       SFileInfo& info, bool extendTimeout, const CEvent* cancel) {
     CBusOperation op(session, cancel);
     const auto request = DirectoryInfoRequest(maskedPath);
-    // A path no request can carry (too long, or holding a NUL) is not sent. The operation must
+    // A path no request can carry (too long; a NUL, which no name from the card or the command
+    // line holds, is refused the same way) is not sent. The operation must
     // still end as failed: otherwise the outcome of the exchange before it (a listing's "no more
     // files") would stand for this one, and a folder that was never listed would pass for empty.
-    if (!request) op.MarkNotSent(BusError::WriteError);
+    if (!request) op.MarkNotSent(BusError::CardPathTooLong);
     return GetEntry(op, slave, request, info, extendTimeout);
 }
 
@@ -122,7 +123,7 @@ bool ReadFileFirst(CModBusHelper& session, std::uint8_t slave, std::string_view 
     CBusOperation op(session, cancel);
     const auto request = ReadFirstRequest(offset, path);
     // Unsent, as for the directory information: an empty chunk must not read as the file's end.
-    if (!request) op.MarkNotSent(BusError::WriteError);
+    if (!request) op.MarkNotSent(BusError::CardPathTooLong);
     return ReadChunk(op, slave, request, offset, buffer, extendTimeout);
 }
 
@@ -138,7 +139,7 @@ bool CardDelete(CModBusHelper& session, std::uint8_t slave, std::string_view pat
     const auto request = DeleteRequest(path);
     if (!op) return false;
     if (!request) {
-        op.MarkNotSent(BusError::WriteError);
+        op.MarkNotSent(BusError::CardPathTooLong);
         return false;
     }
     BusError error = BusError::None;

@@ -8,6 +8,7 @@
 #include "app/exit_codes.h"
 #include "settings/configuration.h"
 #include "settings/localization.h"
+#include "settings/text_format.h"
 
 namespace trv {
 namespace {
@@ -29,16 +30,27 @@ int RunCommandLineMode(const std::vector<std::string>& arguments) {
     configuration.runMode = 1;
     CConsole console;
 
-    const std::optional<SCommandLineOptions> options = ParseCommandLine(arguments, configuration);
-    if (options) GetLocalization()->SelectLanguage(Trim(options->language));
+    // The language applies before any text is made, the usage of a line that does not parse
+    // and the reason why it does not included.
+    if (const auto language = LanguageOption(arguments)) GetLocalization()->SelectLanguage(Trim(*language));
+    std::string wrong;
+    const std::optional<SCommandLineOptions> options = ParseCommandLine(arguments, configuration, &wrong);
     if (options && !options->help) {
         const SAction* action = FindAction(options->action);
-        // Words an action does not take make the line as wrong as an unknown option.
-        if (action && (action->takesOperands || options->operands.empty()))
+        if (!action) {
+            wrong = FormatText(Tr("IDS_CONSOLE_UNKNOWN_ACTION"), options->action);
+        } else if (!action->takesOperands && !options->operands.empty()) {
+            // Words an action does not take make the line as wrong as an unknown option.
+            wrong = FormatText(Tr("IDS_CONSOLE_UNEXPECTED_WORD"), options->operands.front());
+        } else {
             return ToExitStatus(action->run(*options, console));
+        }
     }
+    const bool help = AsksForHelp(arguments);
+    // The reason first, on standard error, as other tools give it; the usage follows.
+    if (!help && !wrong.empty()) console.Error("trv340: " + wrong + "\n\n");
     console.Write(UsageText(configuration) + "\n");
-    return ToExitStatus(AsksForHelp(arguments) ? EExitCode::Success : EExitCode::UsageError);
+    return ToExitStatus(help ? EExitCode::Success : EExitCode::UsageError);
 }
 
 }  // namespace trv

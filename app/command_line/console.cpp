@@ -1,5 +1,6 @@
 #include "app/command_line/console.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,11 +10,15 @@
 namespace trv {
 namespace {
 
-void WriteAll(std::string_view text) {
+void WriteAll(std::string_view text, int fd = STDOUT_FILENO) {
     while (!text.empty()) {
-        const ssize_t n = write(STDOUT_FILENO, text.data(), text.size());
+        const ssize_t n = write(fd, text.data(), text.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // a closed pipe loses the output, not the run
+        // The reader went away (`| head`). The SIGPIPE of the failed write is directed at the
+        // writing thread, where the signal watch does not see it; sent to the process, it stops
+        // the run as SIGTERM does (and ends the process where no watch is set up).
+        if (n < 0 && errno == EPIPE) kill(getpid(), SIGPIPE);
+        if (n <= 0) return;
         text.remove_prefix(static_cast<std::size_t>(n));
     }
 }
@@ -38,6 +43,11 @@ CConsole::~CConsole() {
 void CConsole::Write(std::string_view text) {
     std::lock_guard guard(lock_);
     WriteAll(text);
+}
+
+void CConsole::Error(std::string_view text) {
+    std::lock_guard guard(lock_);
+    WriteAll(text, STDERR_FILENO);
 }
 
 void CConsole::Line(std::string_view text) {

@@ -1,8 +1,8 @@
 #pragma once
-// The console of a command-line run: every text goes to standard output, unbuffered, one writer at
-// a time. While a card file is read, a timer rewrites the file's percentage in place every 100 ms
-// (the percentage text followed by as many backspaces) when it has changed, so a long file shows it
-// moving.
+// The console of a command-line run: every text goes to standard output (only the reason a
+// command line was refused goes to standard error), unbuffered, one writer at a time. While a
+// card file is read, a timer rewrites the file's percentage in place every 100 ms (the percentage
+// text followed by as many backspaces) when it has changed, so a long file shows it moving.
 
 #include <condition_variable>
 #include <cstdint>
@@ -28,6 +28,8 @@ public:
     void TransferEnd() override;
     // Writes the text and a line end.
     void Line(std::string_view text);
+    // Writes the text to standard error: why a command line was refused.
+    void Error(std::string_view text);
 
 private:
     void TimerMain();

@@ -51,10 +51,16 @@ bool OptionGiven(const SCommandLineOptions& options, const char* name);
 // The option description in the current language, with the defaults from the configuration.
 boost::program_options::options_description BuildOptionDescription(const CConfigurationData& configuration);
 
+// The value of the language option (-l, --language) among the words, also of a line that does
+// not parse otherwise, so that the usage printed for it is in that language.
+std::optional<std::string> LanguageOption(const std::vector<std::string>& arguments);
+
 // Parses the words after the program name. nullopt on any parse error: an unknown option, a
-// missing or malformed value, a number out of its range, or no action.
+// missing or malformed value, a number out of its range, or no action; wrong (when given) then
+// says why ("-A abc: not a number").
 std::optional<SCommandLineOptions> ParseCommandLine(const std::vector<std::string>& arguments,
-                                                     const CConfigurationData& configuration);
+                                                     const CConfigurationData& configuration,
+                                                     std::string* wrong = nullptr);
 
 // The usage: the option description, an empty line and the examples.
 std::string UsageText(const CConfigurationData& configuration);

@@ -1,7 +1,9 @@
 #pragma once
-// SIGINT, SIGTERM and SIGHUP as an event. Created first in the command-line mode (before any
-// thread exists), it blocks the three signals in every thread and turns their arrival into a set
-// event, so that a run is cancelled, joined and closed in order instead of dying mid-write.
+// SIGINT, SIGTERM, SIGHUP and SIGPIPE as an event. Created first in the command-line mode (before
+// any thread exists), it blocks the signals in every thread and turns their arrival into a set
+// event, so that a run is cancelled, joined and closed in order (a modem hung up) instead of
+// dying mid-write. SIGPIPE (the reader of standard output went away, as `| head` does) stops a
+// run as SIGTERM does; it is ignored, so that a write after the watch ended only fails.
 
 #include "platform/event.h"
 

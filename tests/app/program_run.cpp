@@ -48,6 +48,7 @@ ProgramResult RunProgram(const ProgramRun& run, const std::string& program) {
         close(err[0]);
         return result;
     }
+    if (run.started) run.started(pid);
     bool signalled = run.signalAfter.empty();
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     int open = 2;
@@ -68,9 +69,14 @@ ProgramResult RunProgram(const ProgramRun& run, const std::string& program) {
             kill(pid, run.signal);
             signalled = true;
         }
+        if (fds[0].fd >= 0 && !run.closeOutputAfter.empty() && result.output.find(run.closeOutputAfter) != std::string::npos) {
+            close(out[0]);
+            fds[0].fd = -1;
+            --open;
+        }
     }
     if (open > 0) kill(pid, SIGKILL);  // silent for a minute: hung
-    close(out[0]);
+    if (fds[0].fd >= 0) close(out[0]);
     close(err[0]);
     int status = 0;
     waitpid(pid, &status, 0);

@@ -2,6 +2,9 @@
 // Runs the trv340 program as a user would, with its own settings folder, and collects what it
 // printed and its exit status.
 
+#include <sys/types.h>
+
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,6 +25,11 @@ struct ProgramRun {
     int signal = 0;
     // Look for signalAfter in standard error instead of standard output.
     bool signalAfterError = false;
+    // Once standard output contains this text, its reader goes away (as `| head` does): the
+    // program's next write meets a closed pipe. Empty: read to the end.
+    std::string closeOutputAfter{};
+    // Told the process id once the program runs, e.g. for a peer that signals it.
+    std::function<void(pid_t)> started{};
 };
 
 // The path of the built trv340 executable.

@@ -7,13 +7,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "program_run.h"
+#include "tests/link/pty_peer.h"
 #include "test_files.h"
 #include "settings/builtin_texts.h"
 #include "settings/text_format.h"
@@ -23,6 +28,7 @@ namespace trv {
 namespace {
 namespace fs = std::filesystem;
 using test::ProgramResult;
+using test::ProgramRun;
 using test::RunProgram;
 using test::SimProcess;
 using test::LocalIsPrefixOfCard;
@@ -45,12 +51,18 @@ protected:
     }
     void TearDown() override { fs::remove_all(home_); }
 
-    ProgramResult Synch(const std::string& terminal, std::vector<std::string> extra = {},
-                        const std::string& signalAfter = "", int signal = 0) {
+    ProgramRun SynchRun(const std::string& terminal, const std::vector<std::string>& extra = {}) const {
         std::vector<std::string> args = {"-a", "synch", "-l", "Russian", "-p", terminal, "-b", "9600",
                                          "-f", local_.string()};
         args.insert(args.end(), extra.begin(), extra.end());
-        return RunProgram({args, (home_ / "config").string(), signalAfter, signal});
+        return {args, (home_ / "config").string(), "", 0};
+    }
+    ProgramResult Synch(const std::string& terminal, const std::vector<std::string>& extra = {},
+                        const std::string& signalAfter = "", int signal = 0) {
+        ProgramRun run = SynchRun(terminal, extra);
+        run.signalAfter = signalAfter;
+        run.signal = signal;
+        return RunProgram(run);
     }
     std::size_t CardReads(const SimProcess& sim) const {
         std::size_t n = 0;
@@ -125,6 +137,57 @@ TEST_F(SynchTest, SignalCancelsTheRunAndLeavesAResumablePrefix) {
     const ProgramResult resumed = Synch(sim.TerminalPath());
     EXPECT_EQ(resumed.status, 0) << resumed.output;
     EXPECT_TRUE(SameTree(card_, local_));
+}
+
+// A signal during a modem's dial ends the run at once, not at the end of the dial's minute: the
+// modem is told to hang up, the status is 5 and the last line says the run was cancelled.
+TEST_F(SynchTest, ASignalEndsAModemDialAtOnce) {
+    const std::string cancelled = std::string(GetBuiltinText(645)) + "\n";
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        test::CPtyPair modem;  // a modem whose call is never answered
+        std::atomic<pid_t> program{0};
+        std::atomic<bool> toldToHangUp{false};
+        std::thread peer([&] {
+            std::string heard;
+            const auto hear = [&](std::string_view text) {
+                while (heard.find(text) == std::string::npos) {
+                    const test::Bytes b = modem.Receive(1, std::chrono::seconds(30));
+                    if (b.empty()) return false;
+                    heard += static_cast<char>(b[0]);
+                }
+                return true;
+            };
+            if (!hear("ATD1\r") || program == 0) return;
+            kill(program, signal);
+            if (!hear("ATH\r")) return;
+            toldToHangUp = true;
+            modem.Send({'\r', '\n', 'O', 'K', '\r', '\n'});
+        });
+        ProgramRun run = SynchRun(modem.SlavePath(), {"-m", "0", "--phone", "1"});
+        run.started = [&program](pid_t pid) { program = pid; };
+        const auto begun = std::chrono::steady_clock::now();
+        const ProgramResult r = RunProgram(run);
+        const auto took = std::chrono::steady_clock::now() - begun;
+        peer.join();
+        EXPECT_EQ(r.status, 5) << signal << "\n" << r.output;
+        EXPECT_TRUE(toldToHangUp) << signal;
+        EXPECT_LT(took, std::chrono::seconds(30)) << signal << ": the dial was waited out";
+        EXPECT_TRUE(r.output.ends_with("\n" + cancelled)) << signal << "\n" << r.output;
+    }
+}
+
+// Output piped into a reader that goes away (`trv340 ... | head`): the run stops as for SIGTERM
+// and the modem is told to hang up, instead of the process dying in the call.
+TEST_F(SynchTest, AClosedOutputPipeStopsAModemRunAndHangsUp) {
+    WriteFile(card_ / "big.csv", RandomBytes(60000, 14));
+    SimProcess sim({.card = card_.string(), .args = {"--modem", "--pace"}});
+    ASSERT_TRUE(sim.Running()) << sim.Error();
+    ProgramRun run = SynchRun(sim.TerminalPath(), {"-m", "0", "--phone", "1"});
+    run.closeOutputAfter = "big.csv";
+    const ProgramResult r = RunProgram(run);
+    EXPECT_EQ(r.status, 5) << r.output << r.errors;
+    EXPECT_TRUE(sim.WaitForLog("modem +++")) << "the call was ended by the escape and ATH";
+    EXPECT_TRUE(LocalIsPrefixOfCard(local_, card_));
 }
 
 TEST_F(SynchTest, ALogShowsEachPercentageOfAFileOnce) {
@@ -216,6 +279,22 @@ TEST_F(SynchTest, AFileGivenUpSaysWhyAndTheEndCountsIt) {
     const ProgramResult none = Synch(sim.TerminalPath(), {"--passes", "0"});
     EXPECT_EQ(none.status, 1) << none.output;
     EXPECT_NE(none.output.find(std::string(GetBuiltinText(3171)) + "\n"), std::string::npos) << none.output;
+}
+
+// A card path longer than a request can carry is named as such on the file's line, not as a
+// failed write on the line; the other files are copied and the run ends 3.
+TEST_F(SynchTest, ACardPathTooLongForARequestSaysSo) {
+    const fs::path card = home_ / "deep-card";
+    const std::string folder(200, 'D');
+    WriteFile(card / folder / (std::string(50, 'f') + ".csv"), RandomBytes(100, 15));
+    WriteFile(card / "b.csv", RandomBytes(100, 16));
+    SimProcess sim({.card = card.string()});
+    ASSERT_TRUE(sim.Running()) << sim.Error();
+    const ProgramResult r = Synch(sim.TerminalPath());
+    EXPECT_EQ(r.status, 3) << r.output;
+    EXPECT_NE(r.output.find(" \u2014 not complete: " + std::string(GetBuiltinText(3193)) + "\n"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find(GetBuiltinText(247)), std::string::npos) << "not a write error: " << r.output;
+    EXPECT_TRUE(fs::exists(local_ / "b.csv"));
 }
 
 TEST_F(SynchTest, MissingPortIsReportedAsNoConnection) {

@@ -328,11 +328,11 @@ TEST_F(SessionCard, APathNoRequestCanCarryFailsUnsent) {
         Reports();
         EXPECT_TRUE(c.run()) << c.what;
         EXPECT_TRUE(Session().LastOperationFailed()) << c.what;
-        EXPECT_EQ(Session().LastBusError(), BusError::WriteError) << c.what;
+        EXPECT_EQ(Session().LastBusError(), BusError::CardPathTooLong) << c.what << ": not a line failure";
         EXPECT_EQ(LogCount("rx 10 "), requests) << c.what << ": nothing may reach the device";
         const auto reports = Reports();
         ASSERT_FALSE(reports.empty()) << c.what;
-        EXPECT_EQ(reports.back(), (SNotifyMessage{WM_APP, 32, 0})) << c.what;
+        EXPECT_EQ(reports.back(), (SNotifyMessage{WM_APP, 42, 0})) << c.what;
     }
     EXPECT_TRUE(fs::exists(CardRoot() / "A" / "x.csv"));
 }

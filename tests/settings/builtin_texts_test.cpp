@@ -197,6 +197,11 @@ const char* const kUsedKeys[] = {
     "IDS_CONSOLE_FILES_NOT_WRITTEN",
     "IDS_CONSOLE_LISTINGS_CUT",
     "IDS_CONSOLE_UNSAFE_NAMES",
+    "IDS_CARD_PATH_TOO_LONG",
+    "IDS_CONSOLE_NOT_A_NUMBER",
+    "IDS_CONSOLE_OUT_OF_RANGE",
+    "IDS_CONSOLE_UNKNOWN_ACTION",
+    "IDS_CONSOLE_UNEXPECTED_WORD",
 };
 
 TEST(BuiltinTextsTest, EveryUsedKeyHasOneEntryAndNothingElseIsListed) {

@@ -6,7 +6,7 @@ namespace trv {
 namespace po = boost::program_options;
 
 po::options_description ArchiveOptions() {
-    po::options_description group(Tr("IDS_CONSOLE_ARCHIVE_OPTIONS"));
+    po::options_description group;
     group.add_options()
         ("key", po::value<std::string>(), Tr("IDS_CONSOLE_KEY").c_str())
         ("key-file", po::value<std::string>(), Tr("IDS_CONSOLE_KEY_FILE").c_str())

@@ -19,7 +19,8 @@ inline constexpr const char* kWarningOption = "warning";
 inline constexpr const char* kFailureOption = "failure";
 inline constexpr const char* kCsvOption = "csv";
 
-// The group in the current language. Every option is optional: each action says which it needs.
+// The group's options in the current language (its caption is the usage's). Every option is
+// optional: each action says which it needs.
 boost::program_options::options_description ArchiveOptions();
 
 }  // namespace trv

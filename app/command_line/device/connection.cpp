@@ -68,12 +68,20 @@ std::optional<std::string> ApplyConnectionOptions(const SCommandLineOptions& o, 
 
 std::optional<SOpenFailure> OpenConnection(CModBusHelper& session, const CConfigurationData& c,
                                            const CEvent& interrupt) {
-    if (OpenAndApplyLink(session, c, &interrupt) && session.IsPortOpen()) return std::nullopt;
+    // Opened on a worker, so that a signal aborts a dial at once instead of after the modem's
+    // minute; the modem's code is then the worker's.
+    bool opened = false;
+    CDeviceTaskOperation open(session, [&](const CEvent& stop) { opened = OpenAndApplyLink(session, c, &stop); });
+    const bool interrupted = !COperationRunner(open).RunUntil(interrupt);
+    if (!interrupted && opened && session.IsPortOpen()) return std::nullopt;
     SOpenFailure failure;
-    failure.modemFailed = c.connection_type != 1 && session.LastModemError() != ModemError::None;
+    const bool modem = c.connection_type != 1;
+    failure.modemFailed = modem && open.Outcome().modem != ModemError::None;
     failure.portError = session.PortErrorText();
+    // A modem told to dial may still be calling: it is told to hang up before the port closes.
+    if (interrupted && modem && session.IsPortOpen()) session.ModemDisconnect(nullptr);
     session.CloseConnection();
-    failure.cancelled = interrupt.IsSet();
+    failure.cancelled = interrupted || interrupt.IsSet();
     failure.message = Tr(failure.modemFailed ? "IDS_CONSOLE_MODEM_CALL_FAILED" : "IDS_ERROR_PORT_NOT_OPENED");
     return failure;
 }

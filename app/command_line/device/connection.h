@@ -44,8 +44,9 @@ struct SOpenFailure {
     std::string portError;     // the port's own error text; may be empty
 };
 
-// Opens the port of the configuration (or dials) and applies its line settings. On failure the
-// connection is closed again.
+// Opens the port of the configuration (or dials) and applies its line settings. An interrupt ends
+// it at once (a dial is aborted and the modem told to hang up). On failure the connection is
+// closed again.
 std::optional<SOpenFailure> OpenConnection(CModBusHelper& session, const CConfigurationData& configuration,
                                            const CEvent& interrupt);
 

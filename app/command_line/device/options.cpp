@@ -6,7 +6,7 @@ namespace trv {
 namespace po = boost::program_options;
 
 po::options_description DeviceOptions() {
-    po::options_description group(Tr("IDS_CONSOLE_DEVICE_OPTIONS"));
+    po::options_description group;
     group.add_options()
         ("input,i", po::value<std::string>(), Tr("IDS_CONSOLE_INPUT").c_str())
         ("dry-run", Tr("IDS_CONSOLE_DRY_RUN").c_str())

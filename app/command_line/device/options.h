@@ -20,7 +20,8 @@ inline constexpr const char* kRecursiveOption = "recursive";
 inline constexpr const char* kAddressesOption = "addresses";
 inline constexpr const char* kJsonOption = "json";
 
-// The group in the current language. Every option is optional: each action says which it needs.
+// The group's options in the current language (its caption is the usage's). Every option is
+// optional: each action says which it needs.
 boost::program_options::options_description DeviceOptions();
 
 // The lines the usage adds for the device actions, in the current language.

@@ -90,9 +90,13 @@ EExitCode RunSynchAction(const SCommandLineOptions& options, CConsole& console) 
     CNotifyReceiver mainWindow;
     session.SetNotifyWindows(0, mainWindow.Handle());
     if (const auto failed = OpenConnection(session, configuration, signals.Arrived())) {
+        if (failed->cancelled) {
+            console.Line(Tr("IDS_MODBUS_ERROR_OPERATION_CANCELLED"));
+            return EExitCode::Cancelled;
+        }
         console.Line(failed->message);
         if (!failed->portError.empty()) console.Line(failed->portError);
-        return failed->cancelled ? EExitCode::Cancelled : EExitCode::NoConnection;
+        return EExitCode::NoConnection;
     }
     console.Line(Tr("IDS_CONNECTION_ACTIVE"));
     session.SetReopenAttempts(3);

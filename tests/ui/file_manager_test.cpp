@@ -5,6 +5,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QDir>
+#include <QToolBar>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -282,6 +284,44 @@ private Q_SLOTS:
         Type(s.Pc(), Qt::Key_F8);
         QCOMPARE(confirmations, 2);
         QCOMPARE(s.Page().StatusLine(), QString::fromStdString(trv::FormatText(trv::Tr("IDS_DELETE_FAILED_COUNT"), 1u)));
+    }
+
+    void theShortcutsActOnlyWhileThePageIsShownAndTheDrivesOpenTheirFolders() {
+        CPageOnSim s;
+        QVERIFY2(s.Running(), "simulator");
+        QTemporaryDir local;
+        s.Pc().Open(local.path().toStdString());
+        int dialogs = 0;
+        CModalWatch watch([&dialogs](QWidget& modal) {
+            if (modal.objectName() != "createFolder") return;
+            ++dialogs;
+            static_cast<QDialog&>(modal).reject();
+        });
+        s.Window().Pages()->setCurrentIndex(0);
+        s.Window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&s.Window()));
+        QTest::keyClick(&s.Window(), Qt::Key_F7);
+        QCOMPARE(dialogs, 0);
+        s.Window().Pages()->setCurrentIndex(trv::ui::CTRV340ConfiguratorDlg::kFileManagerPage);
+        Type(s.Pc(), Qt::Key_F7);
+        QCOMPARE(dialogs, 1);
+        s.CardPanel().setEnabled(true);
+        Type(s.CardPanel(), Qt::Key_F7);  // only the PC side takes new folders
+        QCOMPARE(dialogs, 1);
+
+        QList<QAction*> drives = s.Page().DriveBar()->actions();
+        QVERIFY(drives.size() >= 2);
+        QCOMPARE(drives.at(0)->text(), QStringLiteral("/"));
+        drives.at(1)->trigger();
+        QCOMPARE(QString::fromStdString(s.Pc().Folder()), QDir::homePath() + "/");
+        drives.at(0)->trigger();
+        QCOMPARE(s.Pc().Folder(), std::string("/"));
+
+        s.Window().SwitchLanguage(1);
+        QCOMPARE(s.Page().Command(CFileManagerCtrl::kRefresh)->text(), trv::ui::Text("IDS_TOOLBAR_REFRESH"));
+        QCOMPARE(s.Pc().model()->headerData(1, Qt::Horizontal).toString(), trv::ui::Text("IDS_COLUMN_FILENAME"));
+        QVERIFY(s.Page().PcSpaceLine().contains(trv::ui::Text("IDS_KBYTES_FROM")));
+        s.Window().SwitchLanguage(0);
     }
 
     void theQuestionWindowsGiveTheAnswerOfTheirButtons() {

@@ -69,6 +69,25 @@ private Q_SLOTS:
         Report(area, trv::BusError::None);
         QTRY_VERIFY(area.ErrorLine().isEmpty());
     }
+
+    // A listing ends with the card's "no more files" (or "no files" in an empty folder): that
+    // counts as a good exchange, not as an error.
+    void theNormalEndOfACardListingShowsNoError() {
+        CWindowTestHome home;
+        trv::StartProcessObjects();
+        CStatusCtrl area;
+        area.SetErrorHold(50);
+        for (const trv::BusError end : {trv::BusError::NoMoreFiles, trv::BusError::NoFiles}) {
+            Report(area, end);
+            QTest::qWait(20);
+            QVERIFY(area.ErrorLine().isEmpty());
+        }
+        Report(area, trv::BusError::Timeout);
+        QTRY_VERIFY(!area.ErrorLine().isEmpty());
+        QTest::qWait(100);
+        Report(area, trv::BusError::NoMoreFiles);
+        QTRY_VERIFY(area.ErrorLine().isEmpty());
+    }
 };
 
 QTEST_MAIN(StatusAreaTest)

@@ -6,6 +6,7 @@
 
 #include "operations/polling_queue.h"
 #include "protocol/bus_report_text.h"
+#include "protocol/card_listing.h"
 #include "protocol/state_text.h"
 #include "settings/configuration.h"
 #include "ui/shell/texts.h"
@@ -57,7 +58,10 @@ void CStatusCtrl::OnNotify(const SNotifyMessage& message) {
 }
 
 void CStatusCtrl::OnBusReport(BusError bus, ModemError modem) {
-    const std::string text = BusReportText(bus, modem);
+    // The card ends every listing with "no more files" ("no files" for an empty folder): the
+    // normal end of a listing is no error to show.
+    const bool listingEnd = bus != BusError::None && ListingEndedNormally(bus) && modem == ModemError::None;
+    const std::string text = listingEnd ? std::string() : BusReportText(bus, modem);
     if (!text.empty()) {
         error_->setText(ToQString(text));
         mayClear_ = false;

@@ -3,6 +3,7 @@
 // another runs being ignored, and the files leaving the configuration in use (its device copies,
 // so the marks) as it was.
 
+#include <QLineEdit>
 #include <QTest>
 #include <algorithm>
 #include <functional>
@@ -141,11 +142,14 @@ private Q_SLOTS:
         inUse->mode = 0;
         inUse->GlobalParamsCopyValid = true;
         pages.common.onStore = [inUse] { inUse->mode = 2; };  // the page's field differs from the device
+        pages.synchronization.findChild<QLineEdit*>("folder")->setText("/srv/logger");  // not applied
         const std::string file = home.Path().toStdString() + "/logger.cfg";
         QVERIFY(pages.commands.SaveToFile(file));
         trv::CConfigurationData saved;
         QVERIFY(trv::LoadConfiguration(saved, file));
         QCOMPARE(saved.mode, 2);
+        QCOMPARE(saved.synchronization.folder, std::string("/srv/logger"));
+        QCOMPARE(inUse->synchronization.folder, std::string());
         QCOMPARE(GetConfiguration(), inUse);
         QCOMPARE(inUse->mode, 0);
         QVERIFY(inUse->GlobalParamsCopyValid);

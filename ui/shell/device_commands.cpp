@@ -68,7 +68,6 @@ bool CDeviceCommands::SetDefaults() {
 
 void CDeviceCommands::StoreAll() {
     ForEachPage([](CConfiguratorPage& page) { page.StoreConfiguration(); });
-    pages_.synchronization->Store();
 }
 
 bool CDeviceCommands::SaveToFile(const std::string& path) {
@@ -77,6 +76,7 @@ bool CDeviceCommands::SaveToFile(const std::string& path) {
     CConfigurationData* configuration = GetConfiguration();
     const auto inUse = configuration->Clone();
     StoreAll();
+    pages_.synchronization->Store();  // a file keeps what the page shows, applied or not
     const bool saved = SaveConfiguration(*configuration, path);
     configuration->Restore(*inUse);
     return saved;

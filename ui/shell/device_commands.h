@@ -43,7 +43,8 @@ public:
     // copies in use, which stay as they were. False when the file could not be read.
     bool LoadFromFile(const std::string& path);
 
-    // Every page stores its fields into the configuration (settings.cfg is written from it).
+    // The configuration pages store their fields into the configuration (the window closes and
+    // settings.cfg is written from it; the synchronization settings are stored by their Apply).
     void StoreAll();
 
     bool Running() const { return running_; }

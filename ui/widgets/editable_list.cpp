@@ -178,6 +178,16 @@ QRect CCheckHeadCtrl::CheckRect(const QRect& section) const {
     return QRect(section.left() + margin, section.center().y() - box.height() / 2, box.width(), box.height());
 }
 
+int CCheckHeadCtrl::CheckWidth() const {
+    return CheckRect(QRect()).width() + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+}
+
+QSize CCheckHeadCtrl::sectionSizeFromContents(int logicalIndex) const {
+    QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+    if (HasCheck(logicalIndex)) size.rwidth() += CheckWidth();
+    return size;
+}
+
 void CCheckHeadCtrl::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
     if (!HasCheck(logicalIndex)) {
         QHeaderView::paintSection(painter, rect, logicalIndex);
@@ -191,7 +201,7 @@ void CCheckHeadCtrl::paintSection(QPainter* painter, const QRect& rect, int logi
     header.rect = rect;
     style()->drawControl(QStyle::CE_HeaderSection, &header, painter, this);
     const QRect box = CheckRect(rect);
-    header.rect = rect.adjusted(box.right() - rect.left() + 2, 0, 0, 0);
+    header.rect = rect.adjusted(CheckWidth(), 0, 0, 0);
     style()->drawControl(QStyle::CE_HeaderLabel, &header, painter, this);
     QStyleOptionButton check;
     check.rect = box;

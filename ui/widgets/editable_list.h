@@ -111,10 +111,12 @@ Q_SIGNALS:
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    QSize sectionSizeFromContents(int logicalIndex) const override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
     QRect CheckRect(const QRect& section) const;
+    int CheckWidth() const;
 
     std::map<int, bool> checks_;
 };

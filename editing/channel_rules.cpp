@@ -36,11 +36,6 @@ constexpr SChannelChoice kOnOff[] = {{0, "IDS_OFF"}, {1, "IDS_ON"}};
 constexpr SChannelChoice kFunctions[] = {{0, nullptr}, {1, nullptr}};
 constexpr SChannelChoice kAddressLengths[] = {{0, "IDS_8_BIT"}, {1, "IDS_11_BIT"}};
 
-std::string ChoiceText(const SChannelChoice& choice, EChannelColumn column) {
-    if (column == C::Function) return choice.value == 0 ? "3" : "4";
-    return Tr(choice.key);
-}
-
 // The channel's value of a list column.
 template <class Channel>
 auto& ChoiceField(Channel& channel, EChannelColumn column) {
@@ -56,7 +51,7 @@ auto& ChoiceField(Channel& channel, EChannelColumn column) {
 std::string ChoiceTextOf(const CChanelData& channel, EChannelColumn column) {
     const std::int32_t value = ChoiceField(channel, column);
     for (const SChannelChoice& choice : ChannelChoices(column)) {
-        if (choice.value == value) return ChoiceText(choice, column);
+        if (choice.value == value) return ChannelChoiceText(choice, column);
     }
     return std::to_string(value);
 }
@@ -150,6 +145,15 @@ std::vector<SChannelChoice> ChannelChoices(EChannelColumn column) {
         case C::AddressLength: return list(kAddressLengths);
         default: return {};
     }
+}
+
+std::string ChannelChoiceText(const SChannelChoice& choice, EChannelColumn column) {
+    if (column == C::Function) return choice.value == 0 ? "3" : "4";
+    return Tr(choice.key);
+}
+
+std::int32_t ChannelChoiceValue(const CChanelData& channel, EChannelColumn column) {
+    return ChoiceField(channel, column);
 }
 
 bool IsChoiceColumn(EChannelColumn column) { return !ChannelChoices(column).empty(); }
@@ -330,7 +334,7 @@ bool ChannelFromLine(CChanelData& channel, std::string_view line) {
         if (!IsChoiceColumn(c)) continue;
         const std::string_view field = fields[static_cast<std::size_t>(column)];
         for (const SChannelChoice& choice : ChannelChoices(c)) {
-            if (ChoiceText(choice, c) == field) CommitChannelChoice(pasted, c, choice.value);
+            if (ChannelChoiceText(choice, c) == field) CommitChannelChoice(pasted, c, choice.value);
         }
     }
     for (int column = static_cast<int>(C::Timeout); column < kChannelColumnCount; ++column) {

@@ -64,6 +64,10 @@ struct SChannelChoice {
 std::vector<SChannelChoice> ProtocolChoices(ENetworkMode mode);
 // The entries of the other list columns (data type, archive on failure, function, address length).
 std::vector<SChannelChoice> ChannelChoices(EChannelColumn column);
+// The text of a list entry in the current language (the function entries are "3" and "4").
+std::string ChannelChoiceText(const SChannelChoice& choice, EChannelColumn column);
+// The channel's value of a list column.
+std::int32_t ChannelChoiceValue(const CChanelData& channel, EChannelColumn column);
 // Whether the column is edited by choosing from a list.
 bool IsChoiceColumn(EChannelColumn column);
 // Whether the column is a check mark (number and archiving).

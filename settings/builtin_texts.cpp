@@ -7,7 +7,7 @@ namespace trv {
 namespace {
 
 // Generated from the program's string table; keep sorted by key (the build checks it).
-constexpr std::array<SBuiltinText, 435> kTexts{{
+constexpr std::array<SBuiltinText, 437> kTexts{{
     {"IDS_0_20_mA", 211, "0…20 мА"},
     {"IDS_0_5_mA", 212, "0…5 мА"},
     {"IDS_11_BIT", 202, "11 бит"},
@@ -201,6 +201,7 @@ constexpr std::array<SBuiltinText, 435> kTexts{{
     {"IDS_COPY_ACTION_FILE_PROCESSING", 381, "Копируется файл \"%s\""},
     {"IDS_COPY_ACTION_WAIT", 380, "Подождите, собирается информация о файлах..."},
     {"IDS_COPY_QUESTION", 376, "Файл \"%s\" уже существует. Выберите действие, которое необходимо применить."},
+    {"IDS_COPY_ROW_TEXT", 3200, "Копировать как текст"},
     {"IDS_CRASH_ARCHIVING", 2024, "Аварийное архивирование"},
     {"IDS_CREATE_FOLDER", 103, "Создать"},
     {"IDS_CREATE_FOLDER_DLG_CAPTION", 132, "Создать каталог"},
@@ -384,6 +385,7 @@ constexpr std::array<SBuiltinText, 435> kTexts{{
     {"IDS_PARITY_NONE", 120, "Нет"},
     {"IDS_PARITY_ODD", 122, "Нечет"},
     {"IDS_PASTE", 2097, "Вставить"},
+    {"IDS_PASTE_ROW_TEXT", 3201, "Вставить текст"},
     {"IDS_PHONE_NUMBER", 166, "Номер телефона"},
     {"IDS_POLLING_PERION", 2098, "Период опроса, мс:"},
     {"IDS_RANGE_MIN_MAX_ERROR", 368, "Значение нижней границы не должно превышать значение верхней"},

@@ -202,6 +202,8 @@ const char* const kUsedKeys[] = {
     "IDS_CONSOLE_OUT_OF_RANGE",
     "IDS_CONSOLE_UNKNOWN_ACTION",
     "IDS_CONSOLE_UNEXPECTED_WORD",
+    "IDS_COPY_ROW_TEXT",
+    "IDS_PASTE_ROW_TEXT",
 };
 
 TEST(BuiltinTextsTest, EveryUsedKeyHasOneEntryAndNothingElseIsListed) {

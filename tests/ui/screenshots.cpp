@@ -31,6 +31,7 @@
 #include "tests/fixture/sim_process.h"
 #include "ui/shell/status_area.h"
 #include "ui/configurator/archiving_params_page.h"
+#include "ui/configurator/channels_page.h"
 #include "ui/configurator/communication_panel.h"
 #include "ui/file_manager/card_panel.h"
 #include "ui/file_manager/create_folder_dialog.h"
@@ -48,6 +49,7 @@
 #include "ui/widgets/copy_files_questions_dialog.h"
 #include "ui/widgets/long_run_dialog.h"
 #include "ui/widgets/modem_connect_dialog.h"
+#include "ui/widgets/process_channels_dialog.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -259,6 +261,19 @@ bool FileManagerPictures(CTRV340ConfiguratorDlg& window, const QString& suffix, 
     return ok;
 }
 
+// The channel table after a read from the simulated device, and the read's progress window.
+bool ChannelPictures(CTRV340ConfiguratorDlg& window, const QString& suffix, const QDir& folder) {
+    bool progress = false;
+    trv::test::WhenModal([&](QWidget& modal) {
+        auto* dialog = qobject_cast<trv::ui::CProcessChannelsDlg*>(&modal);
+        trv::test::WaitUntil([&] { return dialog != nullptr && dialog->BarValue() >= 8; });
+        progress = Save(modal, folder, "channels-progress-" + suffix);
+    });
+    window.Pages()->setCurrentIndex(CTRV340ConfiguratorDlg::kChannelsPage);
+    window.ChannelsPage()->Read();
+    return Save(window, folder, "channels-page-" + suffix) && progress;
+}
+
 // Pictures of one language: the main window and the about box.
 bool PicturesIn(int language, const QString& suffix, const QDir& folder, const std::string& pcFolder) {
     CTRV340ConfiguratorDlg window;
@@ -273,6 +288,7 @@ bool PicturesIn(int language, const QString& suffix, const QDir& folder, const s
     auto* common = window.findChild<trv::ui::CArchivingParamsCtrl*>();
     common->Read();
     ok = Save(window, folder, "common-parameters-" + suffix) && ok;
+    ok = ChannelPictures(window, suffix, folder) && ok;
     window.Pages()->setCurrentIndex(CTRV340ConfiguratorDlg::kSyncPage);
     ok = Save(window, folder, "sync-page-" + suffix) && ok;
     window.Pages()->setCurrentIndex(0);

@@ -22,6 +22,7 @@
 #include "settings/configuration.h"
 #include "settings/localization.h"
 #include "ui/configurator/archiving_params_page.h"
+#include "ui/configurator/channels_page.h"
 #include "ui/configurator/communication_panel.h"
 #include "ui/configurator/live_values_page.h"
 #include "ui/file_manager/file_manager_page.h"
@@ -238,7 +239,9 @@ void CTRV340ConfiguratorDlg::BuildPages() {
     // The pages not built yet (the channel table, the file manager, the current inputs) are empty.
     for (int tab = 0; tab < kPageCount; ++tab) {
         QWidget*& page = pages_[static_cast<std::size_t>(tab)];
-        if (tab == kSyncPage)
+        if (tab == kChannelsPage)
+            page = channelsPage_ = new CConfiguratorSettingsCtrl(tabs_);
+        else if (tab == kSyncPage)
             page = syncPage_ = new CSynchronizationDlg(tabs_);
         else if (tab == kFileManagerPage)
             page = fileManager_ = new CFileManagerCtrl(tabs_);
@@ -254,6 +257,9 @@ void CTRV340ConfiguratorDlg::BuildPages() {
     connect(this, &CTRV340ConfiguratorDlg::LanguageChanged, static_cast<CResultCtrl*>(pages_[kLiveValuesPage]),
             &CResultCtrl::ApplyTexts);
     connect(this, &CTRV340ConfiguratorDlg::LanguageChanged, commonPage_, &CArchivingParamsCtrl::ApplyTexts);
+    connect(this, &CTRV340ConfiguratorDlg::LanguageChanged, channelsPage_, &CConfiguratorSettingsCtrl::ApplyTexts);
+    channelsPage_->ShowConfiguration();
+    connect(commonPage_, &CArchivingParamsCtrl::DeviceModeChanged, channelsPage_, &CConfiguratorSettingsCtrl::OnDeviceMode);
     tabs_->setCurrentIndex(0);
     statusArea_ = new CStatusCtrl(central);
     connect(this, &CTRV340ConfiguratorDlg::LanguageChanged, fileManager_, &CFileManagerCtrl::ApplyTexts);

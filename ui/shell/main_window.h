@@ -29,6 +29,7 @@ namespace trv::ui {
 
 class CArchivingParamsCtrl;
 class CCSPanelRightCtrl;
+class CConfiguratorSettingsCtrl;
 class CNotifyBridge;
 class CStatusCtrl;
 class CFileManagerCtrl;
@@ -42,6 +43,7 @@ public:
     static constexpr int kPageCount = 6;
     static constexpr int kFileManagerPage = 1;
     static constexpr int kCommonPage = 3;
+    static constexpr int kChannelsPage = 0;
     static constexpr int kSyncPage = 5;
     static constexpr int kLiveValuesPage = 2;
 
@@ -61,6 +63,7 @@ public:
     CStatusCtrl* StatusArea() const { return statusArea_; }
     CFileManagerCtrl* FileManager() const { return fileManager_; }
     CSynchronizationDlg* SyncPage() const { return syncPage_; }
+    CConfiguratorSettingsCtrl* ChannelsPage() const { return channelsPage_; }
     CSynchronizationGroup* SyncGroup() const { return syncGroup_; }
 
     // The file manager's pause before a card action (kind 1 listing, 2 copy, 0 deletion) and its
@@ -139,6 +142,7 @@ private:
     CFileManagerCtrl* fileManager_ = nullptr;
     CSynchronizationDlg* syncPage_ = nullptr;
     CArchivingParamsCtrl* commonPage_ = nullptr;
+    CConfiguratorSettingsCtrl* channelsPage_ = nullptr;
     CSynchronizationGroup* syncGroup_ = nullptr;
     CCSPanelRightCtrl* panel_ = nullptr;
     QHBoxLayout* pagesRow_ = nullptr;

@@ -109,6 +109,8 @@ bool CModBusHelper::CloseConnection() {
     if (mode_.load() == ConnectionMode::Modem && modemConnected_.load()) {
         ModemSwitchToCommandMode(nullptr);
         ModemDisconnect(nullptr);
+    } else if (mode_.load() == ConnectionMode::Modem && dialAborted_.exchange(false)) {
+        modem_->SendHangUp();  // no CONNECT came, so the modem is in command mode
     }
     const bool ok = port_->Close();
     ForgetCall();
@@ -259,6 +261,7 @@ std::uint32_t CModBusHelper::ModemConnect(std::string_view number, const CEvent*
         op.ExtendReadTimeout(kDialExtraMs);
         speed = modem_->Dial(converted);
     }
+    dialAborted_.store(speed == 0 && modem_->LastError() == ModemError::Cancelled);
     lastNumber_ = std::string(number);
     modemConnected_.store(speed != 0);
     reconnectNeeded_ = false;

@@ -68,8 +68,10 @@ public:
     bool SetSettings(const DCB& dcb, bool applyTimeouts);
     bool ReadTimeouts(COMMTIMEOUTS& timeouts);
     bool SetTimeouts(const COMMTIMEOUTS& timeouts);
-    // Aborts a transfer running in another thread, hangs up a connected modem (modem mode) and
-    // closes the port; the port and clients stay for a later ChangePort. False without a session.
+    // Aborts a transfer running in another thread, hangs up a connected modem (modem mode; one
+    // whose dial was aborted, which may still be calling, is sent ATH without waiting for its
+    // answer) and closes the port; the port and clients stay for a later ChangePort. False
+    // without a session.
     bool CloseConnection();
 
     bool IsInitialized() const { return initialized_.load(std::memory_order_acquire); }
@@ -164,6 +166,8 @@ private:
 
     std::atomic<ConnectionMode> mode_{ConnectionMode::Direct};
     std::atomic<bool> modemConnected_{false};
+    // A dial was aborted: the modem may still be calling, so closing tells it to hang up.
+    std::atomic<bool> dialAborted_{false};
     bool reconnectNeeded_ = false;             // under the bus lock
     std::optional<std::string> lastNumber_;    // under the bus lock; absent until a dial on this port opening
 

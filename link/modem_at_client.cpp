@@ -40,6 +40,12 @@ std::uint32_t CModemAtClient::Dial(std::string_view number) {
 
 bool CModemAtClient::HangUp() { return Run("ATH\r", Expect::Ok, true); }
 
+void CModemAtClient::SendHangUp() {
+    const std::string_view command = "ATH\r";
+    TraceFrame("at>", Bytes(command));
+    port_->Write(Bytes(command));
+}
+
 bool CModemAtClient::SwitchToCommandMode() { return Run("+++", Expect::OkOrError, true); }
 
 bool CModemAtClient::Run(std::string_view command, Expect expect, bool retries) {

@@ -35,6 +35,9 @@ public:
 
     // "ATH": up to 1 + RetryCount() attempts; CR LF OK CR LF.
     bool HangUp();
+    // Sends "ATH" without waiting for an answer: for a modem that may still be calling when the
+    // line is about to close, whose answer nobody would read.
+    void SendHangUp();
 
     // "+++": up to 1 + RetryCount() attempts; CR LF OK CR LF or CR LF ERROR CR LF (a modem
     // already in command mode answers ERROR, which is just as good).

@@ -171,7 +171,7 @@ TEST_F(SynchTest, ASignalEndsAModemDialAtOnce) {
         peer.join();
         EXPECT_EQ(r.status, 5) << signal << "\n" << r.output;
         EXPECT_TRUE(toldToHangUp) << signal;
-        EXPECT_LT(took, std::chrono::seconds(30)) << signal << ": the dial was waited out";
+        EXPECT_LT(took, std::chrono::seconds(10)) << signal << ": the dial or a settling pause was waited out";
         EXPECT_TRUE(r.output.ends_with("\n" + cancelled)) << signal << "\n" << r.output;
     }
 }

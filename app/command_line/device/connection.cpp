@@ -75,12 +75,9 @@ std::optional<SOpenFailure> OpenConnection(CModBusHelper& session, const CConfig
     const bool interrupted = !COperationRunner(open).RunUntil(interrupt);
     if (!interrupted && opened && session.IsPortOpen()) return std::nullopt;
     SOpenFailure failure;
-    const bool modem = c.connection_type != 1;
-    failure.modemFailed = modem && open.Outcome().modem != ModemError::None;
+    failure.modemFailed = c.connection_type != 1 && open.Outcome().modem != ModemError::None;
     failure.portError = session.PortErrorText();
-    // A modem told to dial may still be calling: it is told to hang up before the port closes.
-    if (interrupted && modem && session.IsPortOpen()) session.ModemDisconnect(nullptr);
-    session.CloseConnection();
+    session.CloseConnection();  // a modem whose dial was aborted is told to hang up
     failure.cancelled = interrupted || interrupt.IsSet();
     failure.message = Tr(failure.modemFailed ? "IDS_CONSOLE_MODEM_CALL_FAILED" : "IDS_ERROR_PORT_NOT_OPENED");
     return failure;

@@ -33,10 +33,13 @@ struct SSignatureCheckEntry {
     SignatureCheckResult result;
 };
 
-// Checks the files in order, one entry each. None when stopped (the stop test is also asked
-// before each file): a stopped check has no results.
+// Checks the files, one entry each in the files' order. The files are checked side by side by
+// `workers` threads (0: one per processor core), each taking the next file not yet taken; the
+// hooks are called by one thread at a time, and progress reports of different files interleave.
+// None when stopped (the stop test is also asked before each file): a stopped check has no
+// results.
 std::optional<std::vector<SSignatureCheckEntry>> CheckFileSignatures(
     const std::vector<std::string>& files, const SignatureKey& key,
-    const SArchiveTaskHooks& hooks = {});
+    const SArchiveTaskHooks& hooks = {}, unsigned workers = 0);
 
 }  // namespace trv

@@ -10,6 +10,10 @@
 //   bench_archive key                 prints the key the files are signed with, as the key field shows it
 //   bench_archive peak check FILE     prints the peak memory of a child process checking FILE
 //   bench_archive peak merge FILE OUT prints the peak memory of a child process merging FILE into OUT
+//   bench_archive check-files N MB [TRV340]
+//                                     generates N signed files of MB megabytes and times their check
+//                                     on one core and on every core (CheckFileSignatures), and, with
+//                                     the program given, its check-sign action over the same files
 //
 // The files are signed with a fixed key, as the logger signs them: each data line's block signs
 // the file before it.
@@ -20,12 +24,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -231,6 +238,39 @@ int RunAll(std::uint64_t mb, std::uint64_t extremesMb, const fs::path& folder) {
     return 0;
 }
 
+// The check of many files on one core against every core, and the program's check-sign over the
+// same files from start to exit.
+int CheckFiles(std::size_t count, std::uint64_t mb, const fs::path& folder, const std::string& program) {
+    fs::create_directories(folder);
+    std::vector<std::string> files;
+    std::uint64_t bytes = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        files.push_back((folder / ("2026-01-0" + std::to_string(k + 1) + ".csv")).string());
+        GenerateFile(files.back(), mb * kMiB);
+        bytes += fs::file_size(files.back());
+    }
+    (void)trv::CheckFileSignatures(files, kKey);  // warms the page cache for every contender alike
+    std::optional<std::vector<trv::SSignatureCheckEntry>> results;
+    const double one = SecondsOf([&] { results = trv::CheckFileSignatures(files, kKey, {}, 1); });
+    PrintRate("check, one core", bytes, one);
+    const double every = SecondsOf([&] { results = trv::CheckFileSignatures(files, kKey); });
+    PrintRate("check, every core", bytes, every);
+    std::printf("every core (%u) takes %.2f x the time of one\n", std::thread::hardware_concurrency(), every / one);
+    for (const auto& entry : *results)
+        if (entry.result != trv::SignatureCheckResult::Matched) std::printf("  unexpected result for %s\n", entry.path.c_str());
+    if (!program.empty()) {
+        std::string command = "'" + program + "' -a check-sign --key " + trv::SignatureKeyToText(kKey);
+        for (const std::string& file : files) command += " '" + file + "'";
+        command += " > /dev/null";
+        int status = 0;
+        const double seconds = SecondsOf([&] { status = std::system(command.c_str()); });
+        PrintRate("trv340 check-sign", bytes, seconds);
+        std::printf("trv340 check-sign takes %.2f x the time of one core%s\n", seconds / one,
+                    status == 0 ? "" : " (it failed)");
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -257,6 +297,13 @@ int main(int argc, char** argv) {
         std::printf("peak memory, merge: %.1f MiB\n",
                     PeakMemoryOf([&] { (void)trv::MergeArchiveFiles({args[2]}, args[3]); }).first);
         return 0;
+    }
+    if ((args.size() == 3 || args.size() == 4) && args[0] == "check-files") {
+        const fs::path folder = fs::temp_directory_path() / ("trv-bench-" + std::to_string(getpid()));
+        const int status = CheckFiles(std::stoull(args[1]), std::stoull(args[2]), folder, args.size() == 4 ? args[3] : "");
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        return status;
     }
     if (args.size() == 3 && args[0] == "strip") {
         return trv::MergeArchiveFiles({args[1]}, args[2]).result == trv::MergeResult::Merged ? 0 : 1;

@@ -218,6 +218,28 @@ TEST(SignatureCheckTest, StopEndsTheCheckWithoutAResult) {
     EXPECT_EQ(CheckFileSignatures({big, big}, kKey, hooks), std::nullopt) << "a stopped check has no results";
 }
 
+// Files of very different sizes checked side by side end in any order; the results keep the
+// files' order, and are those of a check on one thread.
+TEST(SignatureCheckTest, FilesCheckedSideBySideKeepTheirOrder) {
+    test::CScratchFolder folder;
+    const std::string big = folder.Write("big.csv", LongLines(3 * kArchivePieceSize));
+    const std::string small = folder.Write("small.csv", kSigned);
+    const std::string samples = test::SamplesFolder();
+    const std::vector<std::string> files{big,   samples + "/2026-11-02.csv", folder.Path("missing.csv"), small,
+                                         samples + "/2026-11-04.csv", big, small, samples + "/2026-11-03.csv"};
+    const std::vector<R> expected{R::Matched,    R::NotMatched, R::FileError, R::Matched,
+                                  R::NoSignature, R::Matched,   R::Matched,  R::Matched};
+    for (unsigned workers : {1u, 3u, 0u}) {
+        const auto results = CheckFileSignatures(files, kKey, {}, workers);
+        ASSERT_TRUE(results) << workers << " workers";
+        ASSERT_EQ(results->size(), files.size());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            EXPECT_EQ((*results)[i].path, files[i]) << workers << " workers, file " << i;
+            EXPECT_EQ((*results)[i].result, expected[i]) << workers << " workers, file " << i;
+        }
+    }
+}
+
 TEST(SignatureCheckTest, ProgressCountsTheBytesRead) {
     test::CScratchFolder folder;
     const std::string file = LongLines(kArchivePieceSize);

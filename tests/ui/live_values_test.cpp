@@ -1,7 +1,8 @@
 // The live values page against the simulated device: its own timer brings the values at the
 // interval set on the page, each channel shows its state or its value (scaled by the decimal
 // point of a valid device copy), the plot follows the ticked channels and the values received
-// export as CSV; with the connection stopped no request is posted and the values stay.
+// export as CSV; a changed slave address applies to the next request; with the connection stopped
+// no request is posted and the values stay.
 
 #include <QAbstractItemModelTester>
 #include <QChart>
@@ -97,6 +98,25 @@ private Q_SLOTS:
         const QList<QByteArray> lines = file.readAll().split('\n');
         QVERIFY(lines.first().startsWith("Time,Channel 1,Channel 2,"));
         QVERIFY(lines.size() >= 3);
+    }
+
+    void theRequestTakesAChangedSlaveAddress() {
+        trv::test::CWindowOnSim setup;
+        QVERIFY2(setup.Running(), setup.Error().c_str());
+        CTRV340ConfiguratorDlg& window = setup.Window();
+        window.show();
+        CResultCtrl& page = LivePage(window);
+        SetInterval(page, "200");
+        QTRY_VERIFY_WITH_TIMEOUT(!ValueOf(page, 6).isEmpty(), 10000);
+        // As a save of the communication panel leaves it before it tells the main window.
+        trv::GetConfiguration()->device_address = 17;
+        // The event loop runs while the log is watched: the page's timer posts the requests.
+        const auto asked = [&setup] {
+            for (const std::string& line : setup.Sim().LogLines())
+                if (line.find("other-address 11 03 20 00") != std::string::npos) return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(asked(), 10000);
     }
 
     void withTheConnectionStoppedNoRequestIsPosted() {

@@ -76,6 +76,7 @@ std::optional<std::vector<SSignatureCheckEntry>> CheckFileSignatures(
     // a stop is requested no worker reports again: the last report is the one the stop came at.
     std::mutex hooksLock;
     std::atomic<bool> stopped{false};
+    std::optional<SArchiveProgress> lastFile;  // the last report of the last file
     const SArchiveTaskHooks shared{
         [&] {
             const std::lock_guard lock(hooksLock);
@@ -87,6 +88,7 @@ std::optional<std::vector<SSignatureCheckEntry>> CheckFileSignatures(
                 stopped = true;
                 return;
             }
+            if (progress.file + 1 == files.size()) lastFile = progress;
             hooks.Report(progress);
         }};
     std::vector<std::optional<SignatureCheckResult>> results(files.size());
@@ -107,6 +109,9 @@ std::optional<std::vector<SSignatureCheckEntry>> CheckFileSignatures(
         work();
     }
     if (stopped) return std::nullopt;
+    // Files end in any order; the progress ends, as a check of one file after the other does, with
+    // the last file at its end.
+    if (lastFile) hooks.Report(*lastFile);
     std::vector<SSignatureCheckEntry> entries;
     entries.reserve(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) entries.push_back({files[i], *results[i]});

@@ -35,7 +35,8 @@ struct SSignatureCheckEntry {
 
 // Checks the files, one entry each in the files' order. The files are checked side by side by
 // `workers` threads (0: one per processor core), each taking the next file not yet taken; the
-// hooks are called by one thread at a time, and progress reports of different files interleave.
+// hooks are called by one thread at a time, and progress reports of different files interleave;
+// a completed check reports last the last file's last report.
 // None when stopped (the stop test is also asked before each file): a stopped check has no
 // results.
 std::optional<std::vector<SSignatureCheckEntry>> CheckFileSignatures(

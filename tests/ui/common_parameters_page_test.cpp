@@ -27,19 +27,10 @@
 #include "ui/widgets/field_marks.h"
 #include "ui_test_support.h"
 
-using trv::test::SimProcess;
 using trv::ui::CArchivingParamsCtrl;
 using trv::ui::CTRV340ConfiguratorDlg;
 
 namespace {
-
-// Requests the device received that begin with the bytes given ("rx 10 10 00 40": a write of the
-// common parameters).
-std::size_t Requests(const SimProcess& sim, const std::string& start) {
-    std::size_t n = 0;
-    for (const std::string& line : sim.LogLines()) n += line.find(start) != std::string::npos;
-    return n;
-}
 
 constexpr char kCommonWrite[] = "rx 10 10 00 40";
 constexpr char kScheduleWrite[] = "rx 10 10 40 00";
@@ -100,7 +91,7 @@ private Q_SLOTS:
         QVERIFY(w.Child<QCheckBox>("masterSpy")->isChecked());
         QCOMPARE(w.Child<QLineEdit>("switchTimeout")->text(), QStringLiteral("30"));
         QVERIFY(!w.Child<QLineEdit>("errorLogCount")->isEnabled());
-        QCOMPARE(Requests(w.Sim(), kAnyWrite), std::size_t{0});
+        QCOMPARE(trv::test::LoggedRequests(w.Sim(), kAnyWrite), std::size_t{0});
     }
 
     void aChangedFieldIsMarkedAndSavedOnceWithTheDeviceMode() {
@@ -120,7 +111,7 @@ private Q_SLOTS:
         QVERIFY(w.Marked("clockCorrection"));
 
         w.Click("save");
-        QCOMPARE(Requests(w.Sim(), kCommonWrite), std::size_t{1});
+        QCOMPARE(trv::test::LoggedRequests(w.Sim(), kCommonWrite), std::size_t{1});
         QCOMPARE(modes.count(), 1);
         QCOMPARE(modes.at(0).at(0).toInt(), 3);
         // The clock correction is a one-time adjustment: back to 0, nothing marked.
@@ -132,7 +123,7 @@ private Q_SLOTS:
 
         // Nothing differs any more: a second save writes nothing but still tells the mode.
         w.Click("save");
-        QCOMPARE(Requests(w.Sim(), kCommonWrite), std::size_t{1});
+        QCOMPARE(trv::test::LoggedRequests(w.Sim(), kCommonWrite), std::size_t{1});
         QCOMPARE(modes.count(), 2);
 
         // Read back, mode 3 shows as "Slave" without a mark.
@@ -178,7 +169,7 @@ private Q_SLOTS:
         QCOMPARE(w.Child<QLineEdit>("keyConfirmation")->text(), w.Child<QLineEdit>("key")->text());
         QVERIFY(w.Child<QRadioButton>("archiveAlways")->isChecked());
         QCOMPARE(w.Child<QTimeEdit>("range2Start")->time(), QTime(6, 0));
-        QCOMPARE(Requests(w.Sim(), kAnyWrite), std::size_t{0});
+        QCOMPARE(trv::test::LoggedRequests(w.Sim(), kAnyWrite), std::size_t{0});
         QVERIFY(!w.Marked("range2Start"));
     }
 
@@ -191,7 +182,7 @@ private Q_SLOTS:
         w.Type("keyConfirmation", "abd");
         w.Click("saveKeyToDevice");
         QTRY_VERIFY(QToolTip::text().contains("keys do not match"));
-        QCOMPARE(Requests(w.Sim(), "rx 10 10 00 c0"), std::size_t{0});
+        QCOMPARE(trv::test::LoggedRequests(w.Sim(), "rx 10 10 00 c0"), std::size_t{0});
 
         w.Click("generateKey");
         const QString generated = w.Child<QLineEdit>("key")->text();
@@ -255,12 +246,12 @@ private Q_SLOTS:
         QVERIFY(w.Marked("range2"));
         QVERIFY(!w.Marked("range1"));
         w.Click("saveSchedule");
-        QCOMPARE(Requests(w.Sim(), kScheduleWrite), std::size_t{1});
+        QCOMPARE(trv::test::LoggedRequests(w.Sim(), kScheduleWrite), std::size_t{1});
         QVERIFY(!w.Marked("range2"));
         QVERIFY(!w.Marked("archiveScheduled"));
         // Unchanged: nothing more is written.
         w.Click("saveSchedule");
-        QCOMPARE(Requests(w.Sim(), kScheduleWrite), std::size_t{1});
+        QCOMPARE(trv::test::LoggedRequests(w.Sim(), kScheduleWrite), std::size_t{1});
         w.Click("readSchedule");
         QVERIFY(w.Child<QRadioButton>("archiveScheduled")->isChecked());
         QVERIFY(!range2->isChecked());

@@ -3,6 +3,8 @@
 // scale factor of the environment applies (QT_SCALE_FACTOR=2 for the high-density check).
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -32,7 +34,9 @@
 #include "ui/shell/status_area.h"
 #include "ui/configurator/archiving_params_page.h"
 #include "ui/configurator/channels_page.h"
+#include "ui/configurator/adjust_warning_dialog.h"
 #include "ui/configurator/communication_panel.h"
+#include "ui/configurator/current_inputs_page.h"
 #include "ui/file_manager/card_panel.h"
 #include "ui/file_manager/create_folder_dialog.h"
 #include "ui/file_manager/file_manager_page.h"
@@ -289,6 +293,22 @@ bool PicturesIn(int language, const QString& suffix, const QDir& folder, const s
     common->Read();
     ok = Save(window, folder, "common-parameters-" + suffix) && ok;
     ok = ChannelPictures(window, suffix, folder) && ok;
+    // The current inputs page after reading the device, with an adjustment's result, and the
+    // adjustment's confirmation.
+    window.Pages()->setCurrentIndex(CTRV340ConfiguratorDlg::kCurrentInputsPage);
+    auto* inputs = window.findChild<trv::ui::CCSPanelTopCtrl*>();
+    inputs->Read();
+    trv::test::WhenModal([](QWidget& modal) {
+        auto& confirmation = static_cast<trv::ui::CAdjustWarningDlg&>(modal);
+        confirmation.ConfirmBox().click();
+        confirmation.OkButton().click();
+    });
+    inputs->Adjust();
+    ok = Save(window, folder, "current-inputs-" + suffix) && ok;
+    trv::ui::CAdjustWarningDlg warning(&window);
+    warning.show();
+    ok = Save(warning, folder, "adjust-warning-" + suffix) && ok;
+    warning.close();
     window.Pages()->setCurrentIndex(CTRV340ConfiguratorDlg::kSyncPage);
     ok = Save(window, folder, "sync-page-" + suffix) && ok;
     window.Pages()->setCurrentIndex(0);

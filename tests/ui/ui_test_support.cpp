@@ -70,6 +70,12 @@ void CFieldDriver::Type(const char* field, const QString& text) const {
 
 void CFieldDriver::Click(const char* button) const { QTest::mouseClick(Child<QPushButton>(button), Qt::LeftButton); }
 
+std::size_t LoggedRequests(const SimProcess& sim, std::string_view start) {
+    std::size_t n = 0;
+    for (const std::string& line : sim.LogLines()) n += line.find(start) != std::string::npos;
+    return n;
+}
+
 void PrepareWindowTests() {
     static const bool registered = [] {
         ui::RegisterResources();

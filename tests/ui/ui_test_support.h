@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "operations/long_run_operation.h"
@@ -86,6 +87,10 @@ public:
     bool Run(CEvent* stopEvent) override;
     void SetProgress(const SOperationProgress& progress);
 };
+
+// Requests the simulated device logged that begin with the bytes given ("rx 10 10 00 40": a write
+// of the common parameters).
+std::size_t LoggedRequests(const SimProcess& sim, std::string_view start);
 
 // Registers the window's resources once; the tests call it first.
 void PrepareWindowTests();

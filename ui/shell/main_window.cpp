@@ -24,6 +24,7 @@
 #include "ui/configurator/archiving_params_page.h"
 #include "ui/configurator/channels_page.h"
 #include "ui/configurator/communication_panel.h"
+#include "ui/configurator/current_inputs_page.h"
 #include "ui/configurator/live_values_page.h"
 #include "ui/file_manager/file_manager_page.h"
 #include "ui/shell/about_dialog.h"
@@ -236,7 +237,7 @@ void CTRV340ConfiguratorDlg::BuildPages() {
     auto* central = new QWidget(this);
     tabs_ = new CPageTabs(central);
     tabs_->setObjectName(QStringLiteral("pages"));
-    // The pages not built yet (the channel table, the file manager, the current inputs) are empty.
+    // The pages not built yet (the channel table, the file manager) are empty.
     for (int tab = 0; tab < kPageCount; ++tab) {
         QWidget*& page = pages_[static_cast<std::size_t>(tab)];
         if (tab == kChannelsPage)
@@ -249,6 +250,8 @@ void CTRV340ConfiguratorDlg::BuildPages() {
             page = new CResultCtrl(tabs_);
         else if (tab == kCommonPage)
             page = commonPage_ = new CArchivingParamsCtrl(tabs_);
+        else if (tab == kCurrentInputsPage)
+            page = inputsPage_ = new CCSPanelTopCtrl(tabs_);
         else
             page = new QWidget(tabs_);
         tabs_->addTab(page, QString());
@@ -260,6 +263,7 @@ void CTRV340ConfiguratorDlg::BuildPages() {
     connect(this, &CTRV340ConfiguratorDlg::LanguageChanged, channelsPage_, &CConfiguratorSettingsCtrl::ApplyTexts);
     channelsPage_->ShowConfiguration();
     connect(commonPage_, &CArchivingParamsCtrl::DeviceModeChanged, channelsPage_, &CConfiguratorSettingsCtrl::OnDeviceMode);
+    connect(this, &CTRV340ConfiguratorDlg::LanguageChanged, inputsPage_, &CCSPanelTopCtrl::ApplyTexts);
     tabs_->setCurrentIndex(0);
     statusArea_ = new CStatusCtrl(central);
     connect(this, &CTRV340ConfiguratorDlg::LanguageChanged, fileManager_, &CFileManagerCtrl::ApplyTexts);

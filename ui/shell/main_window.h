@@ -30,6 +30,7 @@ namespace trv::ui {
 class CArchivingParamsCtrl;
 class CCSPanelRightCtrl;
 class CConfiguratorSettingsCtrl;
+class CCSPanelTopCtrl;
 class CNotifyBridge;
 class CStatusCtrl;
 class CFileManagerCtrl;
@@ -44,6 +45,7 @@ public:
     static constexpr int kFileManagerPage = 1;
     static constexpr int kCommonPage = 3;
     static constexpr int kChannelsPage = 0;
+    static constexpr int kCurrentInputsPage = 4;
     static constexpr int kSyncPage = 5;
     static constexpr int kLiveValuesPage = 2;
 
@@ -143,6 +145,7 @@ private:
     CSynchronizationDlg* syncPage_ = nullptr;
     CArchivingParamsCtrl* commonPage_ = nullptr;
     CConfiguratorSettingsCtrl* channelsPage_ = nullptr;
+    CCSPanelTopCtrl* inputsPage_ = nullptr;
     CSynchronizationGroup* syncGroup_ = nullptr;
     CCSPanelRightCtrl* panel_ = nullptr;
     QHBoxLayout* pagesRow_ = nullptr;

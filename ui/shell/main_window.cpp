@@ -237,7 +237,6 @@ void CTRV340ConfiguratorDlg::BuildPages() {
     auto* central = new QWidget(this);
     tabs_ = new CPageTabs(central);
     tabs_->setObjectName(QStringLiteral("pages"));
-    // The pages not built yet (the channel table, the file manager) are empty.
     for (int tab = 0; tab < kPageCount; ++tab) {
         QWidget*& page = pages_[static_cast<std::size_t>(tab)];
         if (tab == kChannelsPage)

@@ -13,10 +13,10 @@ doc=$top/docs/benchmarks.md
 
 kib_9600=48 kib_57600=384 kib_115200=4096 resync_files=500 cancel_rounds=10 idle_seconds=3
 archive_mb=200 archive_rounds=3 single_mb=16 extremes_mb=1024
-lossy_seeds=8 sweep_seeds=20 sweep_kib=300
+lossy_seeds=8 sweep_seeds=20 sweep_kib=300 window_kib=300 window_entries=300
 if [ "${1:-}" = "--quick" ]; then
   kib_9600=8 kib_57600=48 kib_115200=256 cancel_rounds=3 archive_mb=16 archive_rounds=1 single_mb=4
-  extremes_mb=32 lossy_seeds=2 sweep_seeds=2 sweep_kib=30
+  extremes_mb=32 lossy_seeds=2 sweep_seeds=2 sweep_kib=30 window_kib=32 window_entries=50
 elif [ $# -gt 0 ]; then
   echo "usage: bash bench/run.sh [--quick]" >&2
   exit 2
@@ -26,6 +26,12 @@ echo "== building"
 export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=1
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target trv340 trv340-sim bench_link bench_archive >/dev/null
+# The window's figures where the window is built (Qt installed).
+window_bench=""
+if cmake --build "$build" --target help | grep -q '^bench_window_copy:'; then
+  cmake --build "$build" --target bench_window_copy >/dev/null
+  window_bench=$build/bench/bench_window_copy
+fi
 
 machine="$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), $(nproc) cores,"
 machine+=" $(free -g | awk '/^Mem:/ { print $2 }') GB, $(uname -sr)"
@@ -61,6 +67,15 @@ cancel_session=$(grep '^cancel way=session' <<<"$out" || true)
 run_bench "idle CPU, $idle_seconds s" "$link" idle "$idle_seconds"
 idle_session=$(grep '^idle way=connected' <<<"$out" || true)
 idle_program=$(grep '^idle way=program' <<<"$out" || true)
+window_copy="" program_copy="" listing_delay="" copy_delay=""
+if [ -n "$window_bench" ]; then
+  run_bench "window copy of $window_kib KiB against trv340 -a get, listing of $window_entries entries" \
+    "$window_bench" "$window_kib" "$window_entries"
+  window_copy=$(grep '^copy way=window' <<<"$out" || true)
+  program_copy=$(grep '^copy way=program' <<<"$out" || true)
+  listing_delay=$(grep '^ui_delay phase=listing' <<<"$out" || true)
+  copy_delay=$(grep '^ui_delay phase=copy' <<<"$out" || true)
+fi
 # A line that loses answers: the runs of all seeds at once, as they wait on time-outs, not on the
 # processor. lossy P SEEDS KIB: one line per seed, each run with --passes 5.
 lossy() {
@@ -166,6 +181,18 @@ row "Cancelling a read that waits for an answer" \
 row "CPU of an idle connected session" \
   "$(field "$idle_session" cpu_ms_per_s) ms per s (program waiting for a silent device: $(field "$idle_program" cpu_ms_per_s) ms per s)" \
   "~0 (no busy loop)" "$(verdict "$(field "$idle_session" cpu_ms_per_s) < 5 && $(field "$idle_program" cpu_ms_per_s) < 5")"
+if [ -n "$window_copy" ] && [ "$(field "$window_copy" identical)$(field "$program_copy" identical)" = yesyes ]; then
+  window_pct=$(field "$window_copy" percent) program_pct=$(field "$program_copy" percent)
+  row "Copy of a $window_kib KiB card folder in the file manager at 115200 bit/s" \
+    "$window_pct % of the line's ceiling against $program_pct % by \`trv340 -a get\` ($(field "$window_copy" measured_Bps) and $(field "$program_copy" measured_Bps) of $(field "$window_copy" ceiling_Bps) B/s)" \
+    "within 3 % of \`trv340 -a get\`" "$(verdict "$window_pct >= 0.97 * $program_pct")"
+  listing_worst=$(field "$listing_delay" worst_ms) copy_worst=$(field "$copy_delay" worst_ms)
+  row "Delay of the window's event loop while the card is read" \
+    "listing $(field "$listing_delay" entries) entries: worst $listing_worst ms, p99 $(field "$listing_delay" p99_ms) ms; copy: worst $copy_worst ms, p99 $(field "$copy_delay" p99_ms) ms" \
+    "no stall over 50 ms" "$(verdict "$listing_worst <= 50 && $copy_worst <= 50")"
+elif [ -n "$window_bench" ]; then
+  row "Copy of a $window_kib KiB card folder in the file manager at 115200 bit/s" "run failed" "" "**failed**"
+fi
 check_pct=$(calc "100 * $check_rate / $sha_rate")
 row "Signature check (check-sign) against sha256sum" "$(calc "int($check_pct + 0.5)") % ($check_rate against $sha_rate MB/s)" \
   "≥ 90 %" "$(verdict "$check_pct >= 90")"
@@ -249,6 +276,16 @@ $table
   that has just read from the device does nothing, and the CPU time of a running
   \`trv340 -a synch\` (its threads' scheduler accounts in /proc) over 3 s in which it waits for a
   device that drops every answer.
+- **Copy in the file manager**: \`bench_window_copy\` puts a folder of $window_kib KiB in four files
+  on the card of \`trv340-sim --pace --speed 115200\`, opens the window on it (offscreen, as the
+  window tests do), selects the folder in the card panel and presses F5 with an empty PC folder, and
+  times the copy from the key until its progress window has closed. Then \`trv340 -a get\` copies
+  the same folder from a second simulator started alike, timed from its start to its exit. Both
+  are set against the line's ceiling as the synchronization is; the copies must equal the card.
+- **Event loop while the card is read**: in the same run a 5 ms precise timer of the window's
+  thread records how much later than its interval each tick comes, while the card panel lists a
+  folder of $window_entries small files (its busy window open) and while the copy above runs; the
+  worst and the 99th percentile of these delays are shown.
 - **Signature check, removal and merge**: \`bench/archive_vs_tools.sh\` generates a signed
   $archive_mb MB archive file and times \`sha256sum\` against \`trv340 -a check-sign\` (which must find
   the file matched), and an awk script that strips the signature blocks against

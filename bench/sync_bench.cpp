@@ -64,15 +64,6 @@ bool OpenSession(CModBusHelper& session, const SimProcess& sim, std::uint32_t bi
            session.SetSettings(DefaultLineSettings(bitsPerSecond), true);
 }
 
-// The device's response delay in ms as it reports it; nullopt when it did not answer.
-std::optional<unsigned> ResponseDelayOf(const SimProcess& sim, std::uint32_t bitsPerSecond) {
-    CModBusHelper session;
-    if (!OpenSession(session, sim, bitsPerSecond)) return std::nullopt;
-    const auto net = ReadNetParameters(session, kSlave, nullptr);
-    if (!net) return std::nullopt;
-    return net->responseDelay;
-}
-
 // The whole card listed folder by folder, as a synchronization lists it; the number of entries.
 std::size_t ListCard(CModBusHelper& session, const std::string& maskedFolder) {
     const auto entries = GetDirectoryListing(session, kSlave, maskedFolder + "*.*", false, nullptr);
@@ -89,6 +80,14 @@ double Median(std::vector<double> values) {
 }
 
 }  // namespace
+
+std::optional<unsigned> ResponseDelayOf(const SimProcess& sim, std::uint32_t bitsPerSecond) {
+    CModBusHelper session;
+    if (!OpenSession(session, sim, bitsPerSecond)) return std::nullopt;
+    const auto net = ReadNetParameters(session, kSlave, nullptr);
+    if (!net) return std::nullopt;
+    return net->responseDelay;
+}
 
 int RunThroughputBench(std::uint32_t bitsPerSecond, std::uint64_t kib) {
     CScratch scratch("throughput");

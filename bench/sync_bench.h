@@ -3,8 +3,17 @@
 // after the line time of request and answer (--pace), as a real line at that speed would.
 
 #include <cstdint>
+#include <optional>
+
+namespace trv::test {
+class SimProcess;
+}
 
 namespace trv::bench {
+
+// The device's response delay in ms as it reports it at the given speed; nullopt when it did not
+// answer.
+std::optional<unsigned> ResponseDelayOf(const test::SimProcess& sim, std::uint32_t bitsPerSecond);
 
 // A first synchronization of a card of `kib` KiB in four files at the given speed, compared with
 // the line's ceiling (line_ceiling.h). Prints one "throughput key=value ..." line; 0 on success.

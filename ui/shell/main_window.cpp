@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QIcon>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -69,6 +70,7 @@ CTRV340ConfiguratorDlg::CTRV340ConfiguratorDlg(QWidget* parent)
     BuildMenus();
     BuildToolBar();
     BuildPages();
+    BuildDeviceCommands();
     ApplyTexts();
 
     // The session reports every exchange to the status area and this window; the queue's replies
@@ -163,11 +165,6 @@ void CTRV340ConfiguratorDlg::BuildCommands() {
     commands_.about = make(nullptr, QKeySequence());
     commands_.help = make(nullptr, QKeySequence(QKeySequence::HelpContents));
 
-    // The whole-device commands and the configuration files need the configurator pages.
-    for (QAction* pageCommand : {commands_.loadSettings, commands_.saveSettings, commands_.readAll, commands_.saveAll,
-                                 commands_.saveModified, commands_.setDefaults})
-        pageCommand->setEnabled(false);
-
     connect(commands_.exit, &QAction::triggered, this, [this] {
         exiting_ = true;
         close();
@@ -175,6 +172,44 @@ void CTRV340ConfiguratorDlg::BuildCommands() {
     connect(commands_.about, &QAction::triggered, this, &CTRV340ConfiguratorDlg::ShowAbout);
     connect(commands_.startStop, &QAction::triggered, this, &CTRV340ConfiguratorDlg::StartStop);
     connect(commands_.help, &QAction::triggered, this, &CTRV340ConfiguratorDlg::OpenHelp);
+}
+
+void CTRV340ConfiguratorDlg::BuildDeviceCommands() {
+    deviceCommands_ = new CDeviceCommands({panel_, channelsPage_, commonPage_, inputsPage_, syncPage_},
+                                          [this] { PostIdentificationRequest(); }, this);
+    connect(commands_.readAll, &QAction::triggered, this, [this] { deviceCommands_->ReadAll(); });
+    connect(commands_.saveAll, &QAction::triggered, this, [this] { deviceCommands_->SaveAll(false); });
+    connect(commands_.saveModified, &QAction::triggered, this, [this] { deviceCommands_->SaveAll(true); });
+    connect(commands_.setDefaults, &QAction::triggered, this, [this] { deviceCommands_->SetDefaults(); });
+    connect(commands_.saveSettings, &QAction::triggered, this, &CTRV340ConfiguratorDlg::SaveToChosenFile);
+    connect(commands_.loadSettings, &QAction::triggered, this, &CTRV340ConfiguratorDlg::LoadFromChosenFile);
+    // Queued: the automatic Read all starts from the event loop, not inside the notification
+    // that made it due.
+    connect(this, &CTRV340ConfiguratorDlg::ReadAllDue, this, [this] { deviceCommands_->ReadAll(); },
+            Qt::QueuedConnection);
+}
+
+void CTRV340ConfiguratorDlg::SaveToChosenFile() {
+    QFileDialog chooser(this, Text("IDS_SAVE_TO_FILE"), QString(), QStringLiteral("Config files (*.cfg)"));
+    chooser.setAcceptMode(QFileDialog::AcceptSave);  // asks before overwriting
+    chooser.setDefaultSuffix(QStringLiteral("cfg"));
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
+    const QString path = chooser.selectedFiles().first();
+    if (!deviceCommands_->SaveToFile(ToUtf8(path))) ShowFileError(path, errno);
+}
+
+void CTRV340ConfiguratorDlg::LoadFromChosenFile() {
+    const QString path =
+        QFileDialog::getOpenFileName(this, Text("IDS_READ_FROM_FILE"), QString(), QStringLiteral("Config files (*.cfg)"));
+    if (path.isEmpty()) return;
+    errno = 0;
+    if (!deviceCommands_->LoadFromFile(ToUtf8(path))) ShowFileError(path, errno);
+}
+
+void CTRV340ConfiguratorDlg::ShowFileError(const QString& path, int error) {
+    QString text = Text("IDS_FILE_OPEN_ERROR") + QStringLiteral(":\n") + path;
+    if (error != 0) text += QStringLiteral("\n") + QString::fromLocal8Bit(std::strerror(error));
+    QMessageBox::warning(this, Text("IDS_MAINFORM_CAPTION"), text);
 }
 
 void CTRV340ConfiguratorDlg::BuildMenus() {
@@ -408,7 +443,7 @@ void CTRV340ConfiguratorDlg::OpenHelp() {
 }
 
 void CTRV340ConfiguratorDlg::SaveSettings() {
-    panel_->StoreConfiguration();
+    deviceCommands_->StoreAll();
     if (WriteSettingsFile(*GetConfiguration())) return;
     QMessageBox::warning(this, Text("IDS_MAINFORM_CAPTION"),
                          QStringLiteral("%1\n%2").arg(ToQString(GetAppDataPath(true)), QString::fromLocal8Bit(std::strerror(errno))));

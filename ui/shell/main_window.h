@@ -15,6 +15,7 @@
 #include "operations/device_request.h"
 #include "operations/link_watch.h"
 #include "platform/notify.h"
+#include "ui/shell/device_commands.h"
 #include "ui/widgets/page_tabs.h"
 
 class QAction;
@@ -62,6 +63,8 @@ public:
     void SwitchLanguage(int n);
 
     QTabWidget* Pages() const { return tabs_; }
+    // Read all, Save all, Save modified, Set defaults and the configuration files.
+    CDeviceCommands& Commands() const { return *deviceCommands_; }
     CStatusCtrl* StatusArea() const { return statusArea_; }
     CFileManagerCtrl* FileManager() const { return fileManager_; }
     CSynchronizationDlg* SyncPage() const { return syncPage_; }
@@ -112,6 +115,11 @@ private:
     void BuildLanguageMenu();
     void BuildToolBar();
     void BuildPages();
+    void BuildDeviceCommands();
+    // Save to file and Load from file with the file chosen in the file window.
+    void SaveToChosenFile();
+    void LoadFromChosenFile();
+    void ShowFileError(const QString& path, int error);
     void ApplyTexts();
     void ApplyTabTitles();
     void ApplyTitle();
@@ -151,6 +159,7 @@ private:
     QHBoxLayout* pagesRow_ = nullptr;
     QVBoxLayout* rightColumn_ = nullptr;
     std::array<QWidget*, kPageCount> pages_{};
+    CDeviceCommands* deviceCommands_ = nullptr;
     QString deviceText_;
     bool exiting_ = false;  // Exit closes without saving
 

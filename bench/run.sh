@@ -29,7 +29,7 @@ cmake --build "$build" --target trv340 trv340-sim bench_link bench_archive >/dev
 # The window's figures where the window is built (Qt installed).
 window_bench=""
 if cmake --build "$build" --target help | grep -q '^bench_window_copy:'; then
-  cmake --build "$build" --target bench_window_copy >/dev/null
+  cmake --build "$build" --target bench_window_copy bench_window >/dev/null
   window_bench=$build/bench/bench_window_copy
 fi
 
@@ -126,6 +126,12 @@ run_bench "archive tools' memory, $extremes_mb MB of daily files" \
 extremes_mib=$(sed -n 's/^extremes,.*peak \([0-9.]*\) MiB.*/\1/p' <<<"$out")
 ranges_mib=$(sed -n 's/^range selection,.*peak \([0-9.]*\) MiB.*/\1/p' <<<"$out")
 idle_child_mib=$(sed -n 's/^peak memory of a child doing nothing: \([0-9.]*\) MiB/\1/p' <<<"$out")
+echo "== the window's Read all and its event loop"
+readall="" stall=""
+if [ -n "$window_bench" ]; then
+  readall=$("$build/bench/bench_window" readall 2>/dev/null | grep '^readall' || true)
+  stall=$("$build/bench/bench_window" stall 2>/dev/null | grep '^stall' || true)
+fi
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # --- the table ---
@@ -211,6 +217,21 @@ row "Peak memory of the extremes over $extremes_mb MB" \
   "$extremes_mb_used MB ($extremes_mib MiB; range selection $ranges_mib MiB; an empty child $idle_child_mib MiB)" \
   "< 64 MB" "$(verdict "$extremes_mib * 1.048576 < 64")"
 
+if [ -n "$readall" ]; then
+  row "Read all in the window at 115200 bit/s" \
+    "$(field "$readall" share) % of the line's ceiling for its $(field "$readall" exchanges) exchanges ($(field "$readall" ceiling_ms) ms against $(field "$readall" line_ms) ms)" \
+    "≥ 90 %" "$(verdict "$(field "$readall" share) >= 90")"
+else
+  row "Read all in the window at 115200 bit/s" "run failed" "" "**failed**"
+fi
+if [ -n "$stall" ]; then
+  row "Worst stall of the window's event loop (Read all, polling, synchronization)" \
+    "$(field "$stall" worst_ms) ms (p99 $(field "$stall" p99_ms) ms over $(field "$stall" ticks) ticks of 5 ms)" \
+    "≤ 50 ms" "$(verdict "$(field "$stall" worst_ms) <= 50 && $(field "$stall" sync_running) == 1")"
+else
+  row "Worst stall of the window's event loop (Read all, polling, synchronization)" "run failed" "" "**failed**"
+fi
+
 table="| Figure | Measured | Goal | Goal met |
 |---|---|---|---|
 $(printf '%s\n' "${rows[@]}")"
@@ -268,6 +289,16 @@ $table
   folders once, then sets the median of three runs of the program over the unchanged card against
   the median of three listings of the same card through the device session alone, both against the
   device paced at 115200 bit/s, whose log must show no file read.
+- **Read all in the window**: \`bench_window readall\` runs the window offscreen against
+  \`trv340-sim --pace\` at 115200 bit/s and, once the device answered and its first Read all is
+  over, runs Read all again; the ceiling is every request and answer of the device's log during it
+  at 10 bits per byte plus the response delay per exchange, set against the time from the device's
+  first request to its last answer.
+- **The window's event loop**: \`bench_window stall\` runs Read all while the one-second polling
+  and a background synchronization of a card of four 64 KiB files run (all against the paced
+  device), and 3 s of polling and synchronization after it; a precise 5 ms timer records how late
+  each of its ticks came: the worst lateness is the longest the user-interface thread was kept from
+  its events.
 - **Cancel latency**: \`bench_link cancel\` lets a worker thread wait for an answer the device sends
   1.5 s late, in \`CComport::Read\` cancelled by the port's cancel event or in a \`CModBusHelper\`
   operation cancelled as an operation cancels it (its stop event and a cancel request to the

@@ -134,6 +134,9 @@ private Q_SLOTS:
 
     void saveAllRefusesAFieldOutOfItsBoundsWithItsTip() {
         CPageOnSim w;
+        // The automatic Read all after the first answer runs in modal progress windows.
+        QVERIFY(trv::test::WaitForFirstReadAll(w.window));
+        w.Activate();
         QVERIFY2(w.Running(), w.Error().c_str());
         w.Type("pollingPeriod", "1");
         QVERIFY(!w.page->Validate());

@@ -166,6 +166,8 @@ private Q_SLOTS:
         auto* statistics = w.Child<QLabel>("statistics");
         QTRY_VERIFY_WITH_TIMEOUT(w.window.IndicatorActive(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!statistics->text().startsWith("Packets: 0\n"), 5000);
+        QVERIFY(trv::test::WaitForFirstReadAll(w.window));
+        w.Activate();
         QTest::keyClick(&w.window, Qt::Key_Pause);
         QVERIFY(!statistics->isVisible());
         QVERIFY(!w.Child<QLabel>("currentConnection")->isVisible());

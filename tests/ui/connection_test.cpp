@@ -70,6 +70,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY_WITH_TIMEOUT(window.IndicatorActive(), 5000);
         auto* indicator = window.findChild<QToolButton*>("connectionIndicator");
+        QVERIFY(trv::test::WaitForFirstReadAll(window));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
 
         QTest::keyClick(&window, Qt::Key_Pause);
         QVERIFY(!window.ConnectionStarted());

@@ -62,11 +62,14 @@ private Q_SLOTS:
         QCOMPARE(page.Model().index(15, 6).data().toInt(), 64);
         QVERIFY(ValueOf(page, 6).isEmpty());  // nothing received yet
 
+        QVERIFY(trv::test::WaitForFirstReadAll(window));
+        // Channel 1's device copy as if never read: its value has no known decimal point.
+        trv::GetConfiguration()->ChannelCopyValid[0] = false;
         SetInterval(page, "200");
         QCOMPARE(page.TimerInterval(), 200);
         QCOMPARE(trv::GetConfiguration()->operational_data_read_interval, 200);
         // The simulated device: channel 6 times out, 10 has network error 15, 14 is overloaded,
-        // 21 broken, 26 not in use; channel 1 has a value, but no device copy was read yet.
+        // 21 broken, 26 not in use; channel 1 has a value, but no valid device copy.
         QTRY_COMPARE_WITH_TIMEOUT(ValueOf(page, 6), QString("Time-out"), 10000);
         QCOMPARE(ValueOf(page, 10), QString("Network error: 15"));
         QCOMPARE(ValueOf(page, 14), QString("Overload"));
@@ -128,7 +131,10 @@ private Q_SLOTS:
         CResultCtrl& page = LivePage(window);
         SetInterval(page, "200");
         QTRY_COMPARE_WITH_TIMEOUT(ValueOf(page, 6), QString("Time-out"), 10000);
+        QVERIFY(trv::test::WaitForFirstReadAll(window));
 
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         QTest::keyClick(&window, Qt::Key_Pause);
         QVERIFY(!trv::GetConfiguration()->PollingEnabled);
         auto* timer = page.findChild<QTimer*>("liveValuesTimer");

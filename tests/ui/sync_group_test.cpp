@@ -52,6 +52,9 @@ struct SyncSetup {
                "</periodical><folder>" + folder + "</folder><files>0</files></synchronization></config>") {
         trv::StartProcessObjects();
         window = std::make_unique<CTRV340ConfiguratorDlg>();
+        // The synchronization alone: the automatic Read all after the first answer (tested on
+        // its own) would hold the test's waits in its progress windows while the run goes on.
+        QObject::disconnect(window.get(), &CTRV340ConfiguratorDlg::ReadAllDue, nullptr, nullptr);
         Group().SetTickInterval(50);
     }
     CSynchronizationGroup& Group() { return *window->SyncGroup(); }

@@ -12,6 +12,7 @@
 
 #include "app/application.h"
 #include "platform/paths.h"
+#include "settings/configuration.h"
 #include "ui/shell/window_mode.h"
 #include "ui/widgets/field_marks.h"
 
@@ -111,6 +112,17 @@ void ClickButton(QWidget& window, const QString& text) {
 
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
     return QTest::qWaitFor(condition, timeoutMs);
+}
+
+bool WaitForFirstReadAll(ui::CTRV340ConfiguratorDlg& window, int timeoutMs) {
+    const auto everyCopyRead = [] {
+        const CConfigurationData& c = *GetConfiguration();
+        bool channels = true;
+        for (const bool valid : c.ChannelCopyValid) channels = channels && valid;
+        return channels && c.NetParamsCopyValid && c.GlobalParamsCopyValid && c.ScheduleCopyValid &&
+               c.CurrentParamsCopyValid;
+    };
+    return WaitUntil([&] { return everyCopyRead() && !window.Commands().Running(); }, timeoutMs);
 }
 
 }  // namespace trv::test

@@ -102,6 +102,11 @@ void WhenModal(const std::function<void(QWidget&)>& act, int timeoutMs = 15000);
 // The modal window's button with the given text, clicked with the mouse.
 void ClickButton(QWidget& window, const QString& text);
 
+// Waits until the window's automatic Read all after the device's first answer has run: every
+// device copy read and no command running (its progress windows closed). Tests that press keys or
+// count exchanges wait for it first: a progress window is modal.
+bool WaitForFirstReadAll(ui::CTRV340ConfiguratorDlg& window, int timeoutMs = 30000);
+
 // Runs the event loop until the condition holds or the time-out passes; the condition's result.
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
 

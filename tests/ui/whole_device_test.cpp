@@ -54,13 +54,6 @@ int MarkedFields(QWidget& window) {
     return marked;
 }
 
-bool EveryCopyValid() {
-    const trv::CConfigurationData& c = *GetConfiguration();
-    bool channels = true;
-    for (bool valid : c.ChannelCopyValid) channels = channels && valid;
-    return channels && c.NetParamsCopyValid && c.GlobalParamsCopyValid && c.ScheduleCopyValid && c.CurrentParamsCopyValid;
-}
-
 // The register writes (function 16) the device received from the log line given on, as the
 // start address of each.
 std::vector<unsigned> Writes(const trv::test::SimProcess& sim, std::size_t from) {
@@ -81,8 +74,7 @@ bool IsChannelWrite(unsigned address) {
 // The window on the simulator, shown, after the automatic Read all of the first answer.
 struct SReadWindow : CWindowOnSim {
     SReadWindow() { Window().show(); }
-    bool ReadAllDone() { return trv::test::WaitUntil([] { return EveryCopyValid(); }, 30000) &&
-                                trv::test::WaitUntil([this] { return !Window().Commands().Running(); }, 30000); }
+    bool ReadAllDone() { return trv::test::WaitForFirstReadAll(Window()); }
 };
 
 // Types the text into a channel cell and commits it.

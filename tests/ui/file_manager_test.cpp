@@ -490,6 +490,9 @@ private Q_SLOTS:
                                         "</synchronization></config>");
         trv::StartProcessObjects();
         trv::ui::CTRV340ConfiguratorDlg window;
+        // The synchronization alone: the automatic Read all would hold the waits below in its
+        // progress windows while the run goes on.
+        QObject::disconnect(&window, &trv::ui::CTRV340ConfiguratorDlg::ReadAllDue, nullptr, nullptr);
         window.SyncGroup()->SetTickInterval(50);
         window.show();
         CFileManagerCtrl& page = *window.FileManager();

@@ -123,6 +123,8 @@ private Q_SLOTS:
         // The first answer, and the read-all it makes due, may come while the fixture waits for
         // the window to show: the spy starts once the device has answered.
         QTRY_VERIFY_WITH_TIMEOUT(w.window.IndicatorActive(), 5000);
+        QVERIFY(trv::test::WaitForFirstReadAll(w.window));
+        w.Activate();
         QSignalSpy readAll(&w.window, &CTRV340ConfiguratorDlg::ReadAllDue);
         QTest::keyClick(&w.window, Qt::Key_Pause);
         QVERIFY(!w.window.ConnectionStarted());

@@ -33,7 +33,11 @@ std::size_t Dials(const SimProcess& sim) {
 // The window over the modem, shown, with the device answering after the dial of start-up.
 struct SModemWindow : CWindowOnSim {
     SModemWindow() : CWindowOnSim({"--modem"}, kModemSettings) { Window().show(); }
-    bool Answering() { return QTest::qWaitFor([this] { return Window().IndicatorActive(); }, 15000); }
+    // The device answers, and the automatic Read all its first answer made due has run.
+    bool Answering() {
+        return QTest::qWaitFor([this] { return Window().IndicatorActive(); }, 15000) &&
+               trv::test::WaitForFirstReadAll(Window());
+    }
     QLineEdit* Field(const char* name) { return Window().CommunicationPanel()->findChild<QLineEdit*>(name); }
     // Start/Stop by its key, with the window active again (a progress window had the focus).
     void PressPause() {

@@ -217,14 +217,18 @@ row "Peak memory of the extremes over $extremes_mb MB" \
   "$extremes_mb_used MB ($extremes_mib MiB; range selection $ranges_mib MiB; an empty child $idle_child_mib MiB)" \
   "< 64 MB" "$(verdict "$extremes_mib * 1.048576 < 64")"
 
-if [ -n "$readall" ]; then
+if [ -z "$window_bench" ]; then
+  :  # no window built here: no window rows
+elif [ -n "$readall" ]; then
   row "Read all in the window at 115200 bit/s" \
     "$(field "$readall" share) % of the line's ceiling for its $(field "$readall" exchanges) exchanges ($(field "$readall" ceiling_ms) ms against $(field "$readall" line_ms) ms)" \
     "≥ 90 %" "$(verdict "$(field "$readall" share) >= 90")"
 else
   row "Read all in the window at 115200 bit/s" "run failed" "" "**failed**"
 fi
-if [ -n "$stall" ]; then
+if [ -z "$window_bench" ]; then
+  :
+elif [ -n "$stall" ]; then
   row "Worst stall of the window's event loop (Read all, polling, synchronization)" \
     "$(field "$stall" worst_ms) ms (p99 $(field "$stall" p99_ms) ms over $(field "$stall" ticks) ticks of 5 ms)" \
     "≤ 50 ms" "$(verdict "$(field "$stall" worst_ms) <= 50 && $(field "$stall" sync_running) == 1")"

@@ -50,6 +50,9 @@ public:
     // Reads the common parameters and the schedule once the device answers.
     bool ReadDevice() {
         if (!trv::test::WaitUntil([this] { return window.IndicatorActive(); })) return false;
+        // The automatic Read all of the first answer runs first, in its modal progress windows.
+        if (!trv::test::WaitForFirstReadAll(window)) return false;
+        Activate();
         page->Read();
         return trv::GetConfiguration()->GlobalParamsCopyValid && trv::GetConfiguration()->ScheduleCopyValid;
     }
@@ -81,6 +84,7 @@ private Q_SLOTS:
         QVERIFY(w.Marked("range1Start"));
 
         QVERIFY(w.ReadDevice());
+        const std::size_t writes = trv::test::LoggedRequests(w.Sim(), kAnyWrite);  // Read all renames names
         for (const char* name : kCommonFields) QVERIFY2(!w.Marked(name), name);
         for (const char* name : {"archiveAlways", "archiveScheduled", "range1", "range1Start", "range4End"})
             QVERIFY2(!w.Marked(name), name);
@@ -91,7 +95,7 @@ private Q_SLOTS:
         QVERIFY(w.Child<QCheckBox>("masterSpy")->isChecked());
         QCOMPARE(w.Child<QLineEdit>("switchTimeout")->text(), QStringLiteral("30"));
         QVERIFY(!w.Child<QLineEdit>("errorLogCount")->isEnabled());
-        QCOMPARE(trv::test::LoggedRequests(w.Sim(), kAnyWrite), std::size_t{0});
+        QCOMPARE(trv::test::LoggedRequests(w.Sim(), kAnyWrite), writes);
     }
 
     void aChangedFieldIsMarkedAndSavedOnceWithTheDeviceMode() {
@@ -163,6 +167,7 @@ private Q_SLOTS:
         CPageOnSim w;
         QVERIFY2(w.Running(), w.Error().c_str());
         QVERIFY(w.ReadDevice());
+        const std::size_t writes = trv::test::LoggedRequests(w.Sim(), kAnyWrite);
         w.page->Defaults();
         QCOMPARE(w.Child<QComboBox>("speed")->currentText(), QStringLiteral("9600"));
         QVERIFY(w.Marked("speed"));            // the device runs at 19200
@@ -172,7 +177,7 @@ private Q_SLOTS:
         QCOMPARE(w.Child<QLineEdit>("keyConfirmation")->text(), w.Child<QLineEdit>("key")->text());
         QVERIFY(w.Child<QRadioButton>("archiveAlways")->isChecked());
         QCOMPARE(w.Child<QTimeEdit>("range2Start")->time(), QTime(6, 0));
-        QCOMPARE(trv::test::LoggedRequests(w.Sim(), kAnyWrite), std::size_t{0});
+        QCOMPARE(trv::test::LoggedRequests(w.Sim(), kAnyWrite), writes);
         QVERIFY(!w.Marked("range2Start"));
     }
 

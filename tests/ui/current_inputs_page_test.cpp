@@ -44,6 +44,9 @@ public:
     }
     bool ReadDevice() {
         if (!trv::test::WaitUntil([this] { return window.IndicatorActive(); })) return false;
+        // The automatic Read all of the first answer runs first, in its modal progress windows.
+        if (!trv::test::WaitForFirstReadAll(window)) return false;
+        Activate();
         page.Read();
         return trv::GetConfiguration()->CurrentParamsCopyValid;
     }
@@ -125,6 +128,7 @@ private Q_SLOTS:
         CInputsOnSim w;
         QVERIFY2(w.Running(), w.Error().c_str());
         QVERIFY(w.ReadDevice());
+        const std::size_t writes = trv::test::LoggedRequests(w.Sim(), "rx 10 10");  // Read all renames names
         w.Click("defaults");
         for (int row = 0; row < 4; ++row) {
             QCOMPARE(w.Cell(row, CCurrentInputsModel::Filter), QStringLiteral("100"));
@@ -132,13 +136,15 @@ private Q_SLOTS:
         }
         QVERIFY(!w.model.RowMarked(0));  // the device's first input is the default one
         QVERIFY(w.model.RowMarked(1));
-        QCOMPARE(trv::test::LoggedRequests(w.Sim(), "rx 10 10"), std::size_t{0});
+        QCOMPARE(trv::test::LoggedRequests(w.Sim(), "rx 10 10"), writes);
     }
 
     void theAdjustmentRunsOnlyWhenConfirmedAndItsResultGoesAgain() {
         CInputsOnSim w;
         QVERIFY2(w.Running(), w.Error().c_str());
         QVERIFY(trv::test::WaitUntil([&] { return w.window.IndicatorActive(); }));
+        QVERIFY(trv::test::WaitForFirstReadAll(w.window));  // its progress windows are modal too
+        w.Activate();
         // OK follows the box; Cancel adjusts nothing.
         bool okFollowed = false;
         trv::test::WhenModal([&](QWidget& modal) {

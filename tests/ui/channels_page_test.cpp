@@ -61,8 +61,8 @@ std::vector<std::string> ChannelWrites(const trv::test::SimProcess& sim, std::si
 
 std::string WriteOfChannel(int row) {
     const unsigned address = trv::kChannelBlocksFirst + static_cast<unsigned>(row) * trv::kChannelBlockStride;
-    char text[16];
-    std::snprintf(text, sizeof text, "rx 10 10 %02x %02x", address >> 8, address & 0xFF);
+    char text[32];
+    std::snprintf(text, sizeof text, "rx 10 10 %02x %02x", (address >> 8) & 0xFF, address & 0xFF);
     return text;
 }
 

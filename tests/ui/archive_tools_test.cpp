@@ -6,9 +6,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHeaderView>
-#include <QTimer>
 #include <QToolTip>
 #include <QDir>
 #include <QFile>
@@ -32,6 +30,7 @@
 #include "ui_test_support.h"
 
 using trv::test::CWindowTestHome;
+using trv::test::WhenModalIs;
 
 namespace {
 
@@ -42,23 +41,6 @@ QString Sample(const char* name) { return kSamples + "/" + name; }
 
 // Calls act with the modal window of type T as soon as one is open (a progress window may come
 // first); gives up after the time-out.
-template <class T>
-void WhenModalIs(const std::function<void(T&)>& act, int timeoutMs = 15000) {
-    auto* poll = new QTimer;
-    auto* since = new QElapsedTimer;
-    since->start();
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, since, act, timeoutMs] {
-        T* modal = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!modal && !since->hasExpired(timeoutMs)) return;
-        poll->stop();
-        poll->deleteLater();
-        delete since;
-        if (modal) act(*modal);
-    });
-    poll->start();
-}
-
 // The cells of a result table, row by row.
 QList<QStringList> Cells(const trv::ui::CResultTableDlg& dialog) {
     const QAbstractItemModel& model = dialog.Model();

@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
-#include <QLineEdit>
 #include <QTest>
 
 #include "app/application.h"
@@ -68,13 +67,7 @@ std::string WriteOfChannel(int row) {
 
 // Types the text into the cell's editor and commits it with Enter.
 void TypeInto(CConfiguratorSettingsCtrl& page, int row, C column, const QString& text) {
-    QVERIFY(page.Table().BeginEditing(row, Col(column)));
-    auto* edit = qobject_cast<QLineEdit*>(page.Table().Editor());
-    QVERIFY(edit != nullptr);
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-    QTRY_VERIFY(page.Table().Editor() == nullptr);
+    trv::test::TypeIntoCell(page.Table(), row, Col(column), text);
 }
 
 }  // namespace

@@ -71,10 +71,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(window.IndicatorActive(), 5000);
         auto* indicator = window.findChild<QToolButton*>("connectionIndicator");
         QVERIFY(trv::test::WaitForFirstReadAll(window));
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
 
-        QTest::keyClick(&window, Qt::Key_Pause);
+        trv::test::PressKey(window, Qt::Key_Pause);
         QVERIFY(!window.ConnectionStarted());
         QVERIFY(!indicator->isVisible());
         QVERIFY(!window.IndicatorActive());

@@ -147,14 +147,13 @@ private Q_SLOTS:
         w.Activate();
         // OK follows the box; Cancel adjusts nothing.
         bool okFollowed = false;
-        trv::test::WhenModal([&](QWidget& modal) {
-            auto& warning = static_cast<CAdjustWarningDlg&>(modal);
+        trv::test::WhenModalIs<CAdjustWarningDlg>([&](CAdjustWarningDlg& warning) {
             const bool before = warning.OkButton().isEnabled();
             QTest::mouseClick(&warning.ConfirmBox(), Qt::LeftButton, {}, QPoint(5, warning.ConfirmBox().height() / 2));
             const bool ticked = warning.OkButton().isEnabled();
             QTest::mouseClick(&warning.ConfirmBox(), Qt::LeftButton, {}, QPoint(5, warning.ConfirmBox().height() / 2));
             okFollowed = !before && ticked && !warning.OkButton().isEnabled();
-            trv::test::ClickButton(modal, "Cancel");
+            trv::test::ClickButton(warning, "Cancel");
         });
         w.Click("adjust");
         QVERIFY(okFollowed);
@@ -162,8 +161,7 @@ private Q_SLOTS:
         QCOMPARE(trv::test::LoggedRequests(w.Sim(), kAdjustment), std::size_t{0});
 
         w.page.SetResultShownMs(300);
-        trv::test::WhenModal([](QWidget& modal) {
-            auto& warning = static_cast<CAdjustWarningDlg&>(modal);
+        trv::test::WhenModalIs<CAdjustWarningDlg>([](CAdjustWarningDlg& warning) {
             QTest::mouseClick(&warning.ConfirmBox(), Qt::LeftButton, {}, QPoint(5, warning.ConfirmBox().height() / 2));
             QTest::mouseClick(&warning.OkButton(), Qt::LeftButton);
         });

@@ -133,9 +133,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(ValueOf(page, 6), QString("Time-out"), 10000);
         QVERIFY(trv::test::WaitForFirstReadAll(window));
 
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        QTest::keyClick(&window, Qt::Key_Pause);
+        trv::test::PressKey(window, Qt::Key_Pause);
         QVERIFY(!trv::GetConfiguration()->PollingEnabled);
         auto* timer = page.findChild<QTimer*>("liveValuesTimer");
         QVERIFY(timer != nullptr);

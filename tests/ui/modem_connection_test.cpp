@@ -39,12 +39,7 @@ struct SModemWindow : CWindowOnSim {
                trv::test::WaitForFirstReadAll(Window());
     }
     QLineEdit* Field(const char* name) { return Window().CommunicationPanel()->findChild<QLineEdit*>(name); }
-    // Start/Stop by its key, with the window active again (a progress window had the focus).
-    void PressPause() {
-        Window().activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&Window()));
-        QTest::keyClick(&Window(), Qt::Key_Pause);
-    }
+    void PressPause() { trv::test::PressKey(Window(), Qt::Key_Pause); }
 };
 
 }  // namespace

@@ -44,9 +44,7 @@ private Q_SLOTS:
         QVERIFY(trv::test::WaitForFirstReadAll(window));
         Report(*area, trv::BusError::Timeout);
         QTRY_VERIFY_WITH_TIMEOUT(!area->ErrorLine().isEmpty(), 2000);
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        QTest::keyClick(&window, Qt::Key_Pause);
+        trv::test::PressKey(window, Qt::Key_Pause);
         QVERIFY(area->StateLine().isEmpty());
         QVERIFY(area->ErrorLine().isEmpty());
     }

@@ -14,6 +14,7 @@
 #include "platform/paths.h"
 #include "settings/configuration.h"
 #include "ui/shell/window_mode.h"
+#include "ui/widgets/editable_list.h"
 #include "ui/widgets/field_marks.h"
 
 namespace trv::test {
@@ -85,13 +86,15 @@ void PrepareWindowTests() {
     (void)registered;
 }
 
-void WhenModal(const std::function<void(QWidget&)>& act, int timeoutMs) {
+void WhenModalMatching(const std::function<bool(QWidget&)>& matches, const std::function<void(QWidget&)>& act,
+                       int timeoutMs) {
     auto* poll = new QTimer;
     auto* since = new QElapsedTimer;
     since->start();
     poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, since, act, timeoutMs] {
+    QObject::connect(poll, &QTimer::timeout, [poll, since, matches, act, timeoutMs] {
         QWidget* modal = QApplication::activeModalWidget();
+        if (modal && !matches(*modal)) modal = nullptr;
         if (!modal && !since->hasExpired(timeoutMs)) return;
         poll->stop();
         poll->deleteLater();
@@ -99,6 +102,10 @@ void WhenModal(const std::function<void(QWidget&)>& act, int timeoutMs) {
         if (modal) act(*modal);
     });
     poll->start();
+}
+
+void WhenModal(const std::function<void(QWidget&)>& act, int timeoutMs) {
+    WhenModalMatching([](QWidget&) { return true; }, act, timeoutMs);
 }
 
 void ClickButton(QWidget& window, const QString& text) {
@@ -112,6 +119,22 @@ void ClickButton(QWidget& window, const QString& text) {
 
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
     return QTest::qWaitFor(condition, timeoutMs);
+}
+
+void PressKey(QWidget& window, Qt::Key key) {
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, key);
+}
+
+void TypeIntoCell(ui::CListCtrlEx& grid, int row, int column, const QString& text) {
+    QVERIFY(grid.BeginEditing(row, column));
+    auto* edit = qobject_cast<QLineEdit*>(grid.Editor());
+    QVERIFY(edit != nullptr);
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTRY_VERIFY(grid.Editor() == nullptr);
 }
 
 bool WaitForFirstReadAll(ui::CTRV340ConfiguratorDlg& window, int timeoutMs) {

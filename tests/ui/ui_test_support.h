@@ -18,6 +18,10 @@
 #include "tests/fixture/sim_process.h"
 #include "ui/shell/main_window.h"
 
+namespace trv::ui {
+class CListCtrlEx;
+}
+
 namespace trv::test {
 
 // A fresh settings folder (XDG_CONFIG_HOME) for the life of the object; optionally with a
@@ -95,12 +99,32 @@ std::size_t LoggedRequests(const SimProcess& sim, std::string_view start);
 // Registers the window's resources once; the tests call it first.
 void PrepareWindowTests();
 
-// Calls act once with the modal window as soon as one is open, from the event loop (the caller
-// then does what opens it; a modal window runs its own loop). Gives up after the time-out.
+// Calls act once with the modal window as soon as one is open that matches, from the event loop
+// (the caller then does what opens it; a modal window runs its own loop). Gives up after the
+// time-out.
+void WhenModalMatching(const std::function<bool(QWidget&)>& matches, const std::function<void(QWidget&)>& act,
+                       int timeoutMs = 15000);
+
+// The same for the first modal window of class T (another modal window, such as a progress
+// window, is passed over).
+template <class T>
+void WhenModalIs(const std::function<void(T&)>& act, int timeoutMs = 15000) {
+    WhenModalMatching([](QWidget& modal) { return qobject_cast<T*>(&modal) != nullptr; },
+                      [act](QWidget& modal) { act(static_cast<T&>(modal)); }, timeoutMs);
+}
+
+// The same for any modal window.
 void WhenModal(const std::function<void(QWidget&)>& act, int timeoutMs = 15000);
 
 // The modal window's button with the given text, clicked with the mouse.
 void ClickButton(QWidget& window, const QString& text);
+
+// A key as the user presses it on the window: the window is made active first (a progress window
+// had the focus, and a shortcut acts only in the active window).
+void PressKey(QWidget& window, Qt::Key key);
+
+// Types the text into the grid cell's line editor over its content and commits it with Enter.
+void TypeIntoCell(ui::CListCtrlEx& grid, int row, int column, const QString& text);
 
 // Waits until the window's automatic Read all after the device's first answer has run: every
 // device copy read and no command running (its progress windows closed). Tests that press keys or

@@ -6,7 +6,6 @@
 
 #include <QAbstractItemView>
 #include <QBrush>
-#include <QLineEdit>
 #include <QTest>
 #include <cstdio>
 #include <cstdlib>
@@ -31,13 +30,6 @@ namespace {
 
 QColor BackgroundOf(const QVariant& background) {
     return background.canConvert<QBrush>() ? background.value<QBrush>().color() : background.value<QColor>();
-}
-
-// Start/Stop by its key, with the window active (a progress window had the focus).
-void PressPause(QWidget& window) {
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    QTest::keyClick(&window, Qt::Key_Pause);
 }
 
 // Fields and cells of the window that show the modified colour.
@@ -77,17 +69,6 @@ struct SReadWindow : CWindowOnSim {
     bool ReadAllDone() { return trv::test::WaitForFirstReadAll(Window()); }
 };
 
-// Types the text into a channel cell and commits it.
-void TypeIntoChannel(trv::ui::CConfiguratorSettingsCtrl& page, int row, trv::EChannelColumn column, const QString& text) {
-    QVERIFY(page.Table().BeginEditing(row, static_cast<int>(column)));
-    auto* edit = qobject_cast<QLineEdit*>(page.Table().Editor());
-    QVERIFY(edit != nullptr);
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-    QTRY_VERIFY(page.Table().Editor() == nullptr);
-}
-
 }  // namespace
 
 class WholeDeviceTest : public QObject {
@@ -107,7 +88,7 @@ private Q_SLOTS:
         SReadWindow w;
         QVERIFY2(w.Running(), w.Error().c_str());
         QVERIFY(w.ReadAllDone());
-        TypeIntoChannel(*w.Window().ChannelsPage(), 5, trv::EChannelColumn::Timeout, "1234");
+        trv::test::TypeIntoCell(w.Window().ChannelsPage()->Table(), 5, static_cast<int>(trv::EChannelColumn::Timeout), "1234");
         QVERIFY(MarkedFields(w.Window()) > 0);
         const std::size_t from = w.Sim().LogLines().size();
         QVERIFY(w.Window().Commands().SaveAll(true));
@@ -123,7 +104,7 @@ private Q_SLOTS:
         SReadWindow w;
         QVERIFY2(w.Running(), w.Error().c_str());
         QVERIFY(w.ReadAllDone());
-        TypeIntoChannel(*w.Window().ChannelsPage(), 2, trv::EChannelColumn::Timeout, "700");
+        trv::test::TypeIntoCell(w.Window().ChannelsPage()->Table(), 2, static_cast<int>(trv::EChannelColumn::Timeout), "700");
         const std::size_t from = w.Sim().LogLines().size();
         const trv::CChanelData before = GetConfiguration()->channels[2];
         QVERIFY(w.Window().Commands().SetDefaults());
@@ -136,21 +117,21 @@ private Q_SLOTS:
         SReadWindow w;
         QVERIFY2(w.Running(), w.Error().c_str());
         QVERIFY(w.ReadAllDone());
-        TypeIntoChannel(*w.Window().ChannelsPage(), 9, trv::EChannelColumn::Timeout, "1500");
+        trv::test::TypeIntoCell(w.Window().ChannelsPage()->Table(), 9, static_cast<int>(trv::EChannelColumn::Timeout), "1500");
         QTemporaryDir folder;
         const std::string file = folder.path().toStdString() + "/logger.cfg";
         QVERIFY(w.Window().Commands().SaveToFile(file));
         QVERIFY(w.Window().ChannelsPage()->Model().Marked(9));  // saving a file changes no mark
 
         // The window lets go of the line; the command line writes the file.
-        PressPause(w.Window());
+        trv::test::PressKey(w.Window(), Qt::Key_Pause);
         QVERIFY(!w.Window().ConnectionStarted());
         const std::string command = std::string(TRV340_BINARY_DIR) + "/app/trv340 -a write-config -p " +
                                     w.Sim().TerminalPath() + " -A 16 -i " + file + " > /dev/null 2>&1";
         QCOMPARE(std::system(command.c_str()), 0);
 
         // Read back by the window: the channel holds the file's value, and nothing is marked.
-        PressPause(w.Window());
+        trv::test::PressKey(w.Window(), Qt::Key_Pause);
         QVERIFY(w.Window().ConnectionStarted());
         QTRY_VERIFY_WITH_TIMEOUT(w.Window().IndicatorActive(), 10000);
         QVERIFY(w.Window().Commands().ReadAll());

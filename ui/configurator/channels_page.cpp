@@ -5,17 +5,16 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "device_image/image_fields.h"
 #include "link/modbus_helper.h"
 #include "operations/process_channels_operation.h"
-#include "protocol/bus_report_text.h"
 #include "settings/configuration.h"
 #include "ui/configurator/channel_table_model.h"
 #include "ui/shell/texts.h"
+#include "ui/widgets/device_request_window.h"
 #include "ui/widgets/list_editors.h"
 #include "ui/widgets/process_channels_dialog.h"
 
@@ -46,10 +45,6 @@ std::vector<SComboItem> ComboItems(const std::vector<SChannelChoice>& choices, C
     std::vector<SComboItem> items;
     for (const SChannelChoice& choice : choices) items.push_back({ToQString(ChannelChoiceText(choice, column)), choice.value});
     return items;
-}
-
-void ReportFailure(QWidget* parent, const SDeviceOutcome& outcome) {
-    QMessageBox::warning(parent, Text("IDS_MAINFORM_CAPTION"), ToQString(BusReportText(outcome.bus, outcome.modem)));
 }
 
 std::vector<int> AllRows() {
@@ -193,7 +188,7 @@ void CConfiguratorSettingsCtrl::RunChannels(const std::vector<int>& rows, const 
         model_->SetChannel(rows[entry], configuration.channels[row]);
     }
     table_->resizeColumnsToContents();
-    if (operation.Failed()) ReportFailure(this, operation.Outcome());
+    if (operation.Failed()) ShowDeviceFailure(this, operation.Outcome().bus, operation.Outcome().modem);
 }
 
 void CConfiguratorSettingsCtrl::Defaults() {

@@ -23,13 +23,13 @@
 #include "operations/link_configuration.h"
 #include "operations/polling_queue.h"
 #include "operations/scan_for_device_operation.h"
-#include "protocol/bus_report_text.h"
 #include "settings/configuration.h"
 #include "settings/localization.h"
 #include "settings/text_format.h"
 #include "ui/shell/texts.h"
 #include "ui/widgets/field_marks.h"
 #include "ui/widgets/field_tip.h"
+#include "ui/widgets/device_request_window.h"
 #include "ui/widgets/long_run_dialog.h"
 #include "ui/widgets/modem_connect_dialog.h"
 
@@ -52,11 +52,6 @@ public:
 
 QString PortItemText(const SSerialPortEntry& port) {
     return port.description.empty() ? ToQString(port.path) : ToQString(port.path + "  " + port.description);
-}
-
-void ReportFailure(QWidget* parent, const SDeviceRequest& request) {
-    QMessageBox::warning(parent, Text("IDS_MAINFORM_CAPTION"),
-                         ToQString(BusReportText(request.busError, request.modemError)));
 }
 
 }  // namespace
@@ -357,7 +352,7 @@ void CCSPanelRightCtrl::Save(bool /*modifiedOnly*/) {
             c.port_speed = static_cast<std::int32_t>(before.speedCode);
             c.device_address = before.deviceAddress;
             c.call_delay = before.responseDelay;
-            if (!dialog.Cancelled()) ReportFailure(this, request);
+            if (!dialog.Cancelled()) ShowDeviceFailure(this, request.busError, request.modemError);
         } else if (addressChanged) {
             PostNotify(mainWindow_, WM_DEVICE_ADDRESS, after.deviceAddress, 0);
         }
@@ -373,17 +368,8 @@ void CCSPanelRightCtrl::Save(bool /*modifiedOnly*/) {
 
 void CCSPanelRightCtrl::Read() {
     CConfigurationData& c = *GetConfiguration();
-    CLongRunDlg dialog(std::make_unique<CDeviceOperation>(
-                           *GetModBusHelper(), MakeDeviceRequest<EDeviceRequestType::ReadNetParameters>(c.device_address)),
-                       window());
-    const bool completed = dialog.RunModal(true);
-    if (!completed) return;
-    const SDeviceRequest& request = static_cast<CDeviceOperation&>(dialog.Operation()).Request();
-    const SNetParameters* net = ResultOf<EDeviceRequestType::ReadNetParameters>(request);
-    if (request.failed || net == nullptr) {
-        ReportFailure(this, request);
-        return;
-    }
+    const auto net = ReadFromDevice<EDeviceRequestType::ReadNetParameters>(c.device_address, window());
+    if (!net) return;
     // The PC's port keeps its settings: reading changes the copy, not the link.
     c.port_speed = static_cast<std::int32_t>(net->speedCode);
     c.device_address = net->deviceAddress;

@@ -10,12 +10,16 @@
 
 namespace trv::ui {
 
+void ShowDeviceFailure(QWidget* parent, BusError bus, ModemError modem) {
+    QMessageBox::warning(parent, Text("IDS_MAINFORM_CAPTION"), ToQString(BusReportText(bus, modem)));
+}
+
 std::optional<SDeviceRequest> RunDeviceRequest(SDeviceRequest request, QWidget* parent) {
     CLongRunDlg dialog(std::make_unique<CDeviceOperation>(*GetModBusHelper(), std::move(request)), parent);
     if (!dialog.RunModal(true)) return std::nullopt;
     SDeviceRequest& done = static_cast<CDeviceOperation&>(dialog.Operation()).Request();
     if (done.failed) {
-        QMessageBox::warning(parent, Text("IDS_MAINFORM_CAPTION"), ToQString(BusReportText(done.busError, done.modemError)));
+        ShowDeviceFailure(parent, done.busError, done.modemError);
         return std::nullopt;
     }
     return std::move(done);

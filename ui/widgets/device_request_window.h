@@ -7,9 +7,13 @@
 #include <optional>
 #include <utility>
 
+#include "link/bus_error.h"
 #include "operations/device_request.h"
 
 namespace trv::ui {
+
+// A device command that failed, told in a message box: the bus report's text.
+void ShowDeviceFailure(QWidget* parent, BusError bus, ModemError modem);
 
 // The request as it came back when it ran to its end without failing. None when the user
 // cancelled it, or when it failed: a message box has then shown the bus report's text.

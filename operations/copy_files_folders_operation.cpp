@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <optional>
+#include <system_error>
 
 #include "link/bus_error.h"
 #include "operations/local_target_file.h"
@@ -43,6 +44,20 @@ std::string PercentText(unsigned percent) {
     return text;
 }
 
+// Why a file stays incomplete, on its console line after the percentage.
+std::string IncompleteReason(const SCardCopyResult& outcome) {
+    std::string why = outcome.end == ECardCopyEnd::NotAFile    ? "the card holds a folder of that name"
+                      : outcome.end == ECardCopyEnd::Cancelled ? "the run was stopped"
+                                                               : "the device ended the file early";
+    if (outcome.end == ECardCopyEnd::DeviceError) {
+        const STextRef cause = BusErrorText(outcome.busError);
+        why = outcome.busError == BusError::Timeout
+                  ? "the device did not answer"
+                  : GetLocalization()->GetText(cause.key, static_cast<std::uint16_t>(cause.id));
+    }
+    return why;
+}
+
 }  // namespace
 
 CCopyFilesFoldersOperation::CCopyFilesFoldersOperation(ICardFiles& card, SFileFolderList source,
@@ -55,7 +70,20 @@ void CCopyFilesFoldersOperation::Report(const std::string& text) {
 
 void CCopyFilesFoldersOperation::ReportUnsafeName(const std::string& cardPath, const char* why) {
     ++summary_.unsafeNames;
+    summary_.failures.push_back({ECopyFailure::UnsafeName, cardPath, why});
     Report("'" + cardPath + "': not copied, " + why + "\n");
+}
+
+void CCopyFilesFoldersOperation::NoteIncomplete(const std::string& cardPath, std::string detail) {
+    ++summary_.filesIncomplete;
+    summary_.failures.push_back({ECopyFailure::Incomplete, cardPath, std::move(detail)});
+}
+
+void CCopyFilesFoldersOperation::NoteLocalError(const std::string& cardPath, int error) {
+    ++summary_.filesLocalError;
+    std::string detail = "local access error";
+    if (error != 0) detail += ": " + std::generic_category().message(error);
+    summary_.failures.push_back({ECopyFailure::LocalError, cardPath, std::move(detail)});
 }
 
 std::vector<CFileFolderInfo> CCopyFilesFoldersOperation::ListCardFolder(const std::string& cardFolder) {
@@ -69,8 +97,10 @@ std::vector<CFileFolderInfo> CCopyFilesFoldersOperation::ListCardFolder(const st
         // tells a wrong speed or address (no answer) from a card fault.
         ++summary_.cutListings;
         const STextRef cause = BusErrorText(cutBy);
-        Report("'" + cardFolder + "': the device did not list the folder completely: " +
-               GetLocalization()->GetText(cause.key, static_cast<std::uint16_t>(cause.id)) + "\n");
+        const std::string why = "the device did not list the folder completely: " +
+                                GetLocalization()->GetText(cause.key, static_cast<std::uint16_t>(cause.id));
+        summary_.failures.push_back({ECopyFailure::ListingCut, cardFolder, why});
+        Report("'" + cardFolder + "': " + why + "\n");
     }
     for (const std::string& name : rejected)
         ReportUnsafeName(JoinCardPath(cardFolder, name),
@@ -166,22 +196,29 @@ bool CCopyFilesFoldersOperation::Copy() {
     struct SPending {
         const SCopyItem* item;
         std::uint64_t counted;  // done bytes the last pass counted for it
+        bool begun;             // a pass began writing it (counted as continued or copied anew)
     };
     std::vector<SPending> pending;
-    for (const SCopyItem& item : items_) pending.push_back({&item, 0});
+    for (const SCopyItem& item : items_) pending.push_back({&item, 0, false});
     for (unsigned pass = 1;; ++pass) {
         std::vector<SPending> incomplete;
-        for (const SPending& file : pending) {
+        for (SPending& file : pending) {
             if (IsStopped()) return false;
             if (pass > 1) TakeBack(*file.item, file.counted);
             const std::uint64_t before = ProgressState().Snapshot().done;
-            if (!CopyItem(*file.item))
-                incomplete.push_back({file.item, ProgressState().Snapshot().done - before});
+            if (!CopyItem(*file.item, file.begun))
+                incomplete.push_back({file.item, ProgressState().Snapshot().done - before, file.begun});
             if (cancelled_) return !IsStopped();
         }
         if (incomplete.empty() || pass >= passes || IsStopped()) break;
         // Copied again from their local ends, these files count anew.
         summary_.filesIncomplete -= static_cast<unsigned>(incomplete.size());
+        std::erase_if(summary_.failures, [&incomplete](const SCopyFailure& f) {
+            return f.kind == ECopyFailure::Incomplete &&
+                   std::any_of(incomplete.begin(), incomplete.end(), [&f](const SPending& p) {
+                       return JoinCardPath(p.item->cardFolder, p.item->entry.name) == f.cardPath;
+                   });
+        });
         pending = std::move(incomplete);
     }
     return !IsStopped();
@@ -230,7 +267,7 @@ bool CCopyFilesFoldersOperation::OpenLocal(CLocalTargetFile& local, const std::s
     return true;
 }
 
-bool CCopyFilesFoldersOperation::CopyItem(const SCopyItem& item) {
+bool CCopyFilesFoldersOperation::CopyItem(const SCopyItem& item, bool& begun) {
     const std::string& name = item.entry.name;
     const std::string localPath = JoinLocal(item.localFolder, name);
     const std::string cardPath = JoinCardPath(item.cardFolder, name);
@@ -253,7 +290,7 @@ bool CCopyFilesFoldersOperation::CopyItem(const SCopyItem& item) {
 
     CLocalTargetFile local;
     if (!OpenLocal(local, localPath)) {
-        ++summary_.filesLocalError;
+        NoteLocalError(cardPath, errno);
         progress.AddDone(cardSize);
         progress.EndItem(EItemOutcome::Failed);
         Report(name + " skipped due to local access error\n");
@@ -276,7 +313,7 @@ bool CCopyFilesFoldersOperation::CopyItem(const SCopyItem& item) {
         const auto cardBytes = card_.ReadChunk(cardPath, static_cast<std::uint32_t>(localSize - overlap), StopEvent());
         if (!cardBytes) {
             if (IsStopped()) return true;
-            ++summary_.filesIncomplete;
+            NoteIncomplete(cardPath, "the device did not answer");
             progress.AddDone(cardSize);
             progress.EndItem(EItemOutcome::Failed);
             Report(name + " not read: the device did not answer\n");
@@ -288,12 +325,14 @@ bool CCopyFilesFoldersOperation::CopyItem(const SCopyItem& item) {
         if (same) offset = localSize;
     }
     if (offset == 0 ? !local.Truncate() : !local.SeekToEnd()) {
-        ++summary_.filesLocalError;
+        NoteLocalError(cardPath, errno);
         progress.AddDone(cardSize);
         progress.EndItem(EItemOutcome::Failed);
         Report(name + " skipped due to local access error\n");
         return true;
     }
+    if (!begun) ++(offset == 0 ? summary_.filesCopiedAnew : summary_.filesContinued);
+    begun = true;
     progress.AddDone(offset);
     progress.SetCurrentDone(offset);
 
@@ -315,33 +354,22 @@ bool CCopyFilesFoldersOperation::CopyItem(const SCopyItem& item) {
     // line says so. The reason is taken from how the copy ended, not from whether a stop came
     // meanwhile, so that the same run always ends with the same lines.
     const bool incomplete = outcome.end != ECardCopyEnd::Complete && outcome.end != ECardCopyEnd::LocalError;
-    if (incomplete) ReportIncomplete(outcome);
+    if (incomplete) {
+        const std::string why = IncompleteReason(outcome);
+        Report(" \u2014 not complete: " + why);
+        NoteIncomplete(cardPath, why);
+    }
     Report("\n");
     if (outcome.end == ECardCopyEnd::Complete) {
         ++summary_.filesComplete;
         progress.EndItem(EItemOutcome::Done);
     } else if (outcome.end == ECardCopyEnd::LocalError) {
-        ++summary_.filesLocalError;
+        NoteLocalError(cardPath, outcome.localErrno);
         progress.EndItem(EItemOutcome::Failed);
-    } else if (incomplete) {
-        ++summary_.filesIncomplete;
+    } else {
         progress.EndItem(EItemOutcome::Failed);
     }
     return !incomplete;
-}
-
-// Why a file stays incomplete, on its console line after the percentage.
-void CCopyFilesFoldersOperation::ReportIncomplete(const SCardCopyResult& outcome) {
-    std::string why = outcome.end == ECardCopyEnd::NotAFile    ? "the card holds a folder of that name"
-                      : outcome.end == ECardCopyEnd::Cancelled ? "the run was stopped"
-                                                               : "the device ended the file early";
-    if (outcome.end == ECardCopyEnd::DeviceError) {
-        const STextRef cause = BusErrorText(outcome.busError);
-        why = outcome.busError == BusError::Timeout
-                  ? "the device did not answer"
-                  : GetLocalization()->GetText(cause.key, static_cast<std::uint16_t>(cause.id));
-    }
-    Report(" \u2014 not complete: " + why);
 }
 
 }  // namespace trv

@@ -62,6 +62,22 @@ public:
     virtual void TransferEnd() = 0;
 };
 
+// Why a card entry was not copied completely.
+enum class ECopyFailure {
+    Incomplete,  // the device did not give the whole file
+    LocalError,  // the local file could not be opened or written
+    UnsafeName,  // the card name cannot become a local path (or its folders nest too deep)
+    ListingCut,  // the device did not list the card folder completely
+};
+
+// One entry that a run did not copy completely: the card path (a folder's for a cut listing, with
+// its trailing "\") and the reason as the file's console line gives it.
+struct SCopyFailure {
+    ECopyFailure kind = ECopyFailure::Incomplete;
+    std::string cardPath;
+    std::string detail;
+};
+
 // What became of the files of one run, for the exit status and the closing report.
 struct SCopySummary {
     unsigned filesFound = 0;
@@ -71,7 +87,15 @@ struct SCopySummary {
     unsigned filesSkipped = 0;      // skipped by an answer or option
     unsigned unsafeNames = 0;       // card entries whose names cannot become local paths
     unsigned cutListings = 0;       // card folders the device did not list completely
+    // How the run began writing a file, counted once per file whatever its end (a file whose
+    // local copy was already complete is neither): appended to the part that was on the computer,
+    // or written from its start (a new file, or a local one that was longer or different).
+    unsigned filesContinued = 0;
+    unsigned filesCopiedAnew = 0;
     std::uint64_t bytesCopied = 0;  // bytes read from the card in this run
+    // Every entry counted in filesIncomplete, filesLocalError, unsafeNames and cutListings, in the
+    // order the run met them.
+    std::vector<SCopyFailure> failures;
     bool AllComplete() const {
         return filesIncomplete == 0 && filesLocalError == 0 && unsafeNames == 0 &&
                cutListings == 0;
@@ -126,10 +150,13 @@ private:
               const std::string& cardFolder, bool& foundFile, int depth);
     bool TakesFile(std::string_view name) const;
     bool Copy();
-    // False when the device did not give the whole file.
-    bool CopyItem(const SCopyItem& item);
+    // False when the device did not give the whole file. begun: whether an earlier pass began
+    // writing the file (and counted how); set once this one does.
+    bool CopyItem(const SCopyItem& item, bool& begun);
     void TakeBack(const SCopyItem& item, std::uint64_t counted);
-    void ReportIncomplete(const SCardCopyResult& outcome);
+    void NoteIncomplete(const std::string& cardPath, std::string detail);
+    // error: the errno of the failure, 0 when unknown.
+    void NoteLocalError(const std::string& cardPath, int error);
     EExistingFileAnswer DecideExisting(const std::string& localPath);
     bool OpenLocal(CLocalTargetFile& local, const std::string& localPath);
     std::vector<CFileFolderInfo> ListCardFolder(const std::string& cardFolder);

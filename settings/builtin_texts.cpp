@@ -7,7 +7,7 @@ namespace trv {
 namespace {
 
 // Generated from the program's string table; keep sorted by key (the build checks it).
-constexpr std::array<SBuiltinText, 437> kTexts{{
+constexpr std::array<SBuiltinText, 439> kTexts{{
     {"IDS_0_20_mA", 211, "0…20 мА"},
     {"IDS_0_5_mA", 212, "0…5 мА"},
     {"IDS_11_BIT", 202, "11 бит"},
@@ -148,6 +148,8 @@ constexpr std::array<SBuiltinText, 437> kTexts{{
     {"IDS_CONSOLE_LANGUAGE", 673, "Язык вывода в консоль"},
     {"IDS_CONSOLE_LISTINGS_CUT", 3191, "Папок карты, прочитанных не полностью: %s; их файлы скопированы не все"},
     {"IDS_CONSOLE_LOCATE", 3006, "Для несовпавшей подписи назвать первую измененную строку"},
+    {"IDS_CONSOLE_METRICS", 3280, "Записать итоги запуска в этот файл в текстовом формате Prometheus (для сборщика текстовых файлов node exporter)"},
+    {"IDS_CONSOLE_METRICS_NOT_WRITTEN", 3281, "Не удалось записать файл метрик \"%s\": %s"},
     {"IDS_CONSOLE_MODEM_CALL_FAILED", 670, "Ошибка связи с удаленным модемом"},
     {"IDS_CONSOLE_MODEM_ERROR", 661, "Ошибка модема"},
     {"IDS_CONSOLE_MODEM_OPTIONS", 655, "Настройки модема"},

@@ -10,7 +10,7 @@
 namespace trv {
 namespace {
 
-void WriteAll(std::string_view text, int fd = STDOUT_FILENO) {
+void WriteAll(std::string_view text, int fd) {
     while (!text.empty()) {
         const ssize_t n = write(fd, text.data(), text.size());
         if (n < 0 && errno == EINTR) continue;
@@ -40,9 +40,16 @@ CConsole::~CConsole() {
     if (timer_.joinable()) timer_.join();
 }
 
+CConsole::CConsole() : transcriptFd_(STDOUT_FILENO) {}
+
 void CConsole::Write(std::string_view text) {
     std::lock_guard guard(lock_);
-    WriteAll(text);
+    WriteAll(text, transcriptFd_);
+}
+
+void CConsole::TranscriptToStandardError() {
+    std::lock_guard guard(lock_);
+    transcriptFd_ = STDERR_FILENO;
 }
 
 void CConsole::Error(std::string_view text) {
@@ -52,8 +59,8 @@ void CConsole::Error(std::string_view text) {
 
 void CConsole::Line(std::string_view text) {
     std::lock_guard guard(lock_);
-    WriteAll(text);
-    WriteAll("\n");
+    WriteAll(text, transcriptFd_);
+    WriteAll("\n", transcriptFd_);
 }
 
 void CConsole::TransferBegin() {
@@ -92,7 +99,8 @@ void CConsole::TimerMain() {
         shownPercent_ = percent;
         char text[16];
         const int n = std::snprintf(text, sizeof text, " %u%%", percent);
-        WriteAll(std::string(text, static_cast<std::size_t>(n)) + std::string(static_cast<std::size_t>(n), '\b'));
+        WriteAll(std::string(text, static_cast<std::size_t>(n)) + std::string(static_cast<std::size_t>(n), '\b'),
+                 transcriptFd_);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The console of a command-line run: every text goes to standard output (only the reason a
-// command line was refused goes to standard error), unbuffered, one writer at a time. While a
+// command line was refused goes to standard error), unbuffered, one writer at a time; a run
+// whose standard output carries a JSON document moves its transcript to standard error. While a
 // card file is read, a timer rewrites the file's percentage in place every 100 ms (the percentage
 // text followed by as many backspaces) when it has changed, so a long file shows it moving.
 
@@ -17,7 +18,7 @@ namespace trv {
 
 class CConsole : public ICopyConsole {
 public:
-    CConsole() = default;
+    CConsole();
     ~CConsole() override;
 
     // Starts the percentage timer; progress reads the current file's done and size.
@@ -30,11 +31,15 @@ public:
     void Line(std::string_view text);
     // Writes the text to standard error: why a command line was refused.
     void Error(std::string_view text);
+    // From now on Write, Line and the percentage go to standard error, so that standard output
+    // holds nothing but the document a run prints at its end.
+    void TranscriptToStandardError();
 
 private:
     void TimerMain();
 
     std::function<SOperationProgress()> progress_;
+    int transcriptFd_;  // standard output unless moved
     std::mutex lock_;
     std::condition_variable wake_;
     bool transferring_ = false;

@@ -82,7 +82,8 @@ po::options_description SynchronizationOptions(const CConfigurationData& c) {
                     Tr("IDS_CONSOLE_SYNC_FILTER_ALL"), Tr("IDS_CONSOLE_SYNC_FILTER_CSV"),
                     Tr("IDS_CONSOLE_SYNC_FILTER_ZIP")).c_str())
         ("passes", po::value<std::string>()->default_value(std::to_string(c.synchronization.passes)),
-         Tr("IDS_CONSOLE_SYNC_PASSES").c_str());
+         Tr("IDS_CONSOLE_SYNC_PASSES").c_str())
+        (kMetricsOption, po::value<std::string>(), Tr("IDS_CONSOLE_METRICS").c_str());
     return group;
 }
 

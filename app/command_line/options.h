@@ -42,6 +42,8 @@ struct SCommandLineOptions {
 inline constexpr const char* kOutputOption = "output";
 inline constexpr const char* kKeyOption = "key";
 inline constexpr const char* kKeyFileOption = "key-file";
+// The synchronization's metrics file.
+inline constexpr const char* kMetricsOption = "metrics";
 
 // The value of an option of an action's group; none when it was not given.
 std::optional<std::string> OptionValue(const SCommandLineOptions& options, const char* name);

@@ -7,10 +7,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-// Boost 1.74's JSON parser includes the old bind header, which asks for this choice.
-#define BOOST_BIND_GLOBAL_PLACEHOLDERS
-#include <boost/property_tree/json_parser.hpp>
-#include <boost/property_tree/ptree.hpp>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +15,7 @@
 #include <sstream>
 #include <utility>
 
+#include "json_document.h"
 #include "program_run.h"
 #include "test_files.h"
 #include "settings/builtin_texts.h"
@@ -30,6 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using boost::property_tree::ptree;
+using test::ParseJson;
 using test::ProgramResult;
 using test::SimProcess;
 using test::RandomBytes;
@@ -37,18 +35,6 @@ using test::ReadAll;
 using test::WriteFile;
 
 std::string Builtin(std::uint16_t id) { return std::string(GetBuiltinText(id)); }
-
-// The document; an empty tree with a failure when the text is not one JSON document.
-ptree ParseJson(const std::string& text) {
-    ptree tree;
-    std::istringstream in(text);
-    try {
-        boost::property_tree::read_json(in, tree);
-    } catch (const boost::property_tree::json_parser_error& e) {
-        ADD_FAILURE() << "not JSON (" << e.what() << "): " << text;
-    }
-    return tree;
-}
 
 // Replaces the one occurrence of from; a failure when there is none or several.
 std::string ReplaceOnce(std::string text, const std::string& from, const std::string& to) {

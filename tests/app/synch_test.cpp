@@ -12,11 +12,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <optional>
+#include <regex>
 #include <sstream>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "json_document.h"
 #include "program_run.h"
 #include "tests/link/pty_peer.h"
 #include "test_files.h"
@@ -295,6 +300,160 @@ TEST_F(SynchTest, ACardPathTooLongForARequestSaysSo) {
     EXPECT_NE(r.output.find(" \u2014 not complete: " + std::string(GetBuiltinText(3193)) + "\n"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find(GetBuiltinText(247)), std::string::npos) << "not a write error: " << r.output;
     EXPECT_TRUE(fs::exists(local_ / "b.csv"));
+}
+
+double Now() { return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count(); }
+
+// The samples of a metrics file in the Prometheus text format, by name and, for the failures, by
+// reason ("trv340_sync_files_failed/incomplete"). A line that is neither a comment nor a sample, a
+// sample without its family's HELP and TYPE lines, or one that does not name the logger, fails.
+std::map<std::string, double> MetricSamples(const std::string& text, const std::string& logger) {
+    std::map<std::string, double> samples;
+    std::map<std::string, int> described;  // family: HELP and TYPE lines seen
+    const std::regex comment(R"(# (HELP|TYPE) (trv340_sync_[a-z_]+) .+)");
+    const std::regex sample(R"((trv340_sync_[a-z_]+)\{([^}]*)\} (\S+))");
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (std::regex_match(line, m, comment)) {
+            ++described[m[2]];
+            EXPECT_TRUE(m[1] == "HELP" || line.ends_with(" gauge")) << line;
+            continue;
+        }
+        if (!std::regex_match(line, m, sample)) {
+            ADD_FAILURE() << "not a sample: " << line;
+            continue;
+        }
+        EXPECT_EQ(described[m[1]], 2) << "HELP and TYPE before " << line;
+        const std::string labels = m[2];
+        EXPECT_TRUE(labels.starts_with(logger)) << line;
+        std::smatch reason;
+        const std::string key = m[1].str() + (std::regex_search(labels, reason, std::regex(R"x(reason="([a-z_]+)")x"))
+                                                   ? "/" + reason[1].str()
+                                                   : "");
+        EXPECT_EQ(samples.count(key), 0u) << "twice: " << line;
+        samples[key] = std::stod(m[3]);
+    }
+    return samples;
+}
+
+// --json and --metrics, for runs in the order a night may bring them on one metrics file: a good
+// run (a file continued, files copied anew, one already complete), a run whose device loses
+// answers (ending 3; the last success stays the good run's), and a good run whose metrics file
+// cannot be written (ending 4, which the document says too). Standard output holds the document
+// alone; the transcript goes to standard error.
+TEST_F(SynchTest, TheJsonDocumentAndTheMetricsFileTellTheRun) {
+    struct Failed {
+        std::string cardPath, reason, detail;
+    };
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> card, local;  // relative path: bytes
+        std::vector<std::string> simArgs;
+        fs::path metrics;
+        int status;
+        unsigned listed, complete, continued, anew;
+        std::optional<std::uint64_t> bytes;  // none: the size of the one local file, begun from nothing
+        std::vector<Failed> failed;
+    };
+    const std::string day = RandomBytes(1000, 21);
+    const std::map<std::string, std::string> goodCard = {{"day.csv", day},
+                                                         {"ARCH/old.zip", RandomBytes(300, 22)},
+                                                         {"ARCH/new.csv", RandomBytes(247, 23)},
+                                                         {"same.csv", RandomBytes(100, 24)}};
+    const fs::path metrics = home_ / "collector" / "logger.prom";
+    const fs::path unwritable = home_ / "no-such-folder" / "logger.prom";
+    const Case cases[] = {
+        {"good run", goodCard,
+         {{"day.csv", day.substr(0, 400)}, {"ARCH/old.zip", RandomBytes(900, 25)}, {"same.csv", goodCard.at("same.csv")}},
+         {}, metrics, 0, 4, 4, 1, 2, 600u + 300 + 247, {}},
+        {"dropped answers", {{"a.csv", RandomBytes(500, 12)}}, {}, {"--faults", "drop=0.5,seed=22"}, metrics, 3, 1, 0, 0, 1,
+         std::nullopt, {{"\\a.csv", "incomplete", "the device did not answer"}}},
+        {"metrics not written", goodCard, {}, {}, unwritable, 4, 4, 4, 0, 4, 1000u + 300 + 247 + 100, {}},
+    };
+    fs::create_directories(metrics.parent_path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path card = home_ / "json-card", local = local_;
+        fs::remove_all(card);
+        fs::remove_all(local);
+        for (const auto& [path, bytes] : c.card) WriteFile(card / path, bytes);
+        for (const auto& [path, bytes] : c.local) WriteFile(local / path, bytes);
+        const std::string before = fs::exists(c.metrics) ? test::ReadAll(c.metrics) : "";
+        SimProcess sim({.card = card.string(), .args = c.simArgs});
+        ASSERT_TRUE(sim.Running()) << sim.Error();
+        const ProgramRun run = SynchRun(sim.TerminalPath(), {"--json", "--metrics", c.metrics.string()});
+        const double begun = Now();
+        const ProgramResult r = RunProgram(run);
+        const double ended = Now();
+
+        EXPECT_EQ(r.status, c.status) << r.output << r.errors;
+        const auto doc = test::ParseJson(r.output);
+        EXPECT_EQ(doc.get<std::string>("action", ""), "synch");
+        EXPECT_EQ(doc.get<int>("exit_code", -1), r.status) << "the status the program exits with";
+        EXPECT_EQ(doc.get<bool>("ok", false), c.status == 0);
+        EXPECT_EQ(doc.get<std::string>("port", ""), sim.TerminalPath());
+        EXPECT_EQ(doc.get<unsigned>("address", 0), 16u);
+        EXPECT_EQ(doc.get<unsigned>("files_listed", 99), c.listed);
+        EXPECT_EQ(doc.get<unsigned>("files_complete", 99), c.complete);
+        EXPECT_EQ(doc.get<unsigned>("files_continued", 99), c.continued);
+        EXPECT_EQ(doc.get<unsigned>("files_copied_anew", 99), c.anew);
+        EXPECT_EQ(doc.get<unsigned>("files_skipped", 99), 0u);
+        const std::uint64_t bytes = c.bytes.value_or(fs::exists(local / "a.csv") ? fs::file_size(local / "a.csv") : 0);
+        EXPECT_EQ(doc.get<std::uint64_t>("bytes_copied", 0), bytes);
+        const double seconds = doc.get<double>("duration_seconds", -1);
+        EXPECT_TRUE(seconds > 0 && seconds <= ended - begun) << seconds;
+        std::vector<Failed> failed;
+        const test::ptree none;
+        for (const auto& [key, f] : doc.get_child("files_failed", none))
+            failed.push_back({f.get<std::string>("card_path", ""), f.get<std::string>("reason", ""),
+                              f.get<std::string>("detail", "")});
+        ASSERT_EQ(failed.size(), c.failed.size());
+        for (std::size_t i = 0; i < failed.size(); ++i) {
+            EXPECT_EQ(failed[i].cardPath, c.failed[i].cardPath);
+            EXPECT_EQ(failed[i].reason, c.failed[i].reason);
+            EXPECT_EQ(failed[i].detail, c.failed[i].detail);
+        }
+        const std::string verdict(GetBuiltinText(c.status == 0 ? 662 : 663));
+        EXPECT_TRUE(r.errors.ends_with("\n" + verdict + "\n\n")) << "the transcript's last lines: " << r.errors;
+
+        if (c.metrics == unwritable) {
+            const std::string why = FormatText(std::string(GetBuiltinText(3281)), unwritable.string(),
+                                               std::generic_category().message(ENOENT));
+            EXPECT_EQ(doc.get<std::string>("error", ""), why);
+            EXPECT_NE(r.errors.find(why + "\n" + verdict), std::string::npos) << r.errors;
+            EXPECT_FALSE(fs::exists(unwritable.parent_path()));
+            continue;
+        }
+        const std::string logger = "port=\"" + sim.TerminalPath() + "\",address=\"16\"";
+        std::map<std::string, double> m = MetricSamples(test::ReadAll(c.metrics), logger);
+        EXPECT_EQ(m["trv340_sync_files_listed"], c.listed);
+        EXPECT_EQ(m["trv340_sync_files_complete"], c.complete);
+        EXPECT_EQ(m["trv340_sync_files_continued"], c.continued);
+        EXPECT_EQ(m["trv340_sync_files_copied_anew"], c.anew);
+        EXPECT_EQ(m["trv340_sync_files_skipped"], 0);
+        EXPECT_EQ(m["trv340_sync_files_failed/incomplete"], static_cast<double>(c.failed.size()));
+        for (const char* reason : {"local_error", "unsafe_name", "listing_cut"})
+            EXPECT_EQ(m.count(std::string("trv340_sync_files_failed/") + reason), 1u) << reason;
+        EXPECT_EQ(m["trv340_sync_copied_bytes"], static_cast<double>(bytes));
+        EXPECT_NEAR(m["trv340_sync_duration_seconds"], seconds, 0.001);
+        EXPECT_EQ(m["trv340_sync_exit_code"], c.status);
+        const double lastRun = m["trv340_sync_last_run_timestamp_seconds"];
+        EXPECT_TRUE(lastRun >= begun - 0.001 && lastRun <= ended + 0.001) << lastRun;
+        const double lastSuccess = m["trv340_sync_last_success_timestamp_seconds"];
+        if (c.status == 0) {
+            EXPECT_EQ(lastSuccess, lastRun);
+        } else {
+            std::smatch previous;
+            ASSERT_TRUE(std::regex_search(before, previous,
+                                          std::regex(R"(\ntrv340_sync_last_success_timestamp_seconds\{[^}]*\} (\S+)\n)")))
+                << before;
+            EXPECT_EQ(lastSuccess, std::stod(previous[1])) << "kept from the file replaced";
+            EXPECT_TRUE(lastSuccess > 0 && lastSuccess < lastRun) << "the good run's: " << lastSuccess;
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(metrics.parent_path()), {}), 1)
+            << "no temporary file is left beside the metrics file";
+    }
 }
 
 TEST_F(SynchTest, MissingPortIsReportedAsNoConnection) {

@@ -183,6 +183,9 @@ TEST_F(CardCopyTest, PassesContinueIncompleteFilesWithinTheRun) {
         const bool complete = c.localSize == big.size();
         EXPECT_EQ(s.AllComplete(), complete);
         EXPECT_EQ(s.filesIncomplete, complete ? 0u : 1u);
+        EXPECT_EQ(s.filesCopiedAnew, 1u) << "a file the passes continue is begun once";
+        EXPECT_EQ(s.filesContinued, 0u);
+        EXPECT_EQ(s.failures.size(), complete ? 0u : 1u) << "a pass that finished a file takes back its failure";
         const std::string reason = " \u2014 not complete: the device did not answer\n";
         EXPECT_EQ(console_.text_.ends_with(reason), !complete) << console_.text_;
     }
@@ -225,6 +228,53 @@ TEST_F(CardCopyTest, DeeperFolderNeedsItsParentEvenWithoutDirectFiles) {
     card_.PutFile("\\A\\note.txt", "y");
     Sync(ECopyFilter::All);
     EXPECT_EQ(Local("A/B/F.CSV"), "x");
+}
+
+// The summary tells how each file was begun (an unchanged one is neither continued nor copied
+// anew) and names every entry that failed with its reason, for the run's report to a monitor.
+TEST_F(CardCopyTest, SummaryTellsHowFilesWereBegunAndWhyEntriesFailed) {
+    const std::string grown = Bytes(600, 'g');
+    card_.PutFile("\\same.csv", Bytes(300, 's'));
+    WriteLocal("same.csv", Bytes(300, 's'));
+    card_.PutFile("\\grown.csv", grown);
+    WriteLocal("grown.csv", grown.substr(0, 250));
+    card_.PutFile("\\new.csv", Bytes(100, 'n'));
+    card_.PutFile("\\shorter.csv", Bytes(100, 'l'));
+    WriteLocal("shorter.csv", Bytes(900, 'x'));
+    card_.PutFile("\\replaced.csv", Bytes(800, 'r'));
+    WriteLocal("replaced.csv", Bytes(400, 'p'));
+    card_.PutFile("\\locked.csv", "card");
+    WriteLocal("locked.csv", "");
+    card_.PutRawEntry("", "a/b", false);
+    card_.PutFile("\\A\\one.csv", "1");
+    card_.PutFile("\\A\\two.csv", "2");
+    card_.cutListingOf = "\\A";
+    const int fd = open((dir_ / "locked.csv").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    const SCopySummary s = Sync();
+    close(fd);
+
+    EXPECT_EQ(s.filesContinued, 1u) << "grown.csv";
+    EXPECT_EQ(s.filesCopiedAnew, 3u) << "new, shorter, replaced";
+    EXPECT_EQ(s.filesComplete, 5u) << "the files of the cut folder were not listed";
+    EXPECT_EQ(Local("grown.csv"), grown);
+    struct SFailure {
+        ECopyFailure kind;
+        std::string cardPath, detailBegins;
+    };
+    const std::string timeout(GetBuiltinText(static_cast<std::uint16_t>(BusErrorText(BusError::Timeout).id)));
+    const SFailure expected[] = {
+        {ECopyFailure::UnsafeName, "\\a/b", "the name cannot be used on this computer"},
+        {ECopyFailure::ListingCut, "\\A\\", "the device did not list the folder completely: " + timeout},
+        {ECopyFailure::LocalError, "\\locked.csv", "local access error: "},
+    };
+    ASSERT_EQ(s.failures.size(), std::size(expected));
+    for (std::size_t i = 0; i < s.failures.size(); ++i) {
+        EXPECT_EQ(s.failures[i].kind, expected[i].kind) << i;
+        EXPECT_EQ(s.failures[i].cardPath, expected[i].cardPath) << i;
+        EXPECT_TRUE(s.failures[i].detail.starts_with(expected[i].detailBegins)) << s.failures[i].detail;
+    }
+    EXPECT_EQ(s.unsafeNames + s.cutListings + s.filesLocalError + s.filesIncomplete, s.failures.size());
 }
 
 TEST_F(CardCopyTest, NamesThatWouldLeaveTheFolderAreNeverUsed) {

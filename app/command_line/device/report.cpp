@@ -95,6 +95,10 @@ EExitCode CDeviceReport::Finish(EExitCode code) {
 
 void CDeviceReport::Error(const std::string& message) {
     Message(message);
+    SetError(message);
+}
+
+void CDeviceReport::SetError(const std::string& message) {
     std::lock_guard guard(lock_);
     if (!error_) error_ = message;
 }

@@ -42,6 +42,9 @@ public:
     // A failure of a part of the action: the message on standard error; the first one is the
     // document's "error".
     void Error(const std::string& message);
+    // The document's "error" alone (the first one counts), for a message the action has shown
+    // already.
+    void SetError(const std::string& message);
     // Ends the action with a failure: Error, then Finish.
     EExitCode Fail(EExitCode code, const std::string& message);
 

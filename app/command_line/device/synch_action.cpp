@@ -1,10 +1,16 @@
+#include <cerrno>
+#include <chrono>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "app/command_line/console.h"
 #include "app/command_line/device/actions.h"
 #include "app/command_line/device/connection.h"
+#include "app/command_line/device/options.h"
+#include "app/command_line/device/report.h"
+#include "app/command_line/device/synch_metrics.h"
 #include "app/command_line/signal_watch.h"
 #include "app/exit_codes.h"
 #include "link/modbus_helper.h"
@@ -18,31 +24,33 @@
 namespace trv {
 namespace {
 
+// How a run ended. A run that went through the card ends with its reasons (why it is no
+// success, one line each) and a verdict, printed last; a run stopped before or cancelled printed
+// its message at once, which is its only reason.
+struct SSynchEnd {
+    EExitCode status = EExitCode::Success;
+    std::vector<std::string> reasons;
+    bool verdict = false;
+    SCopySummary summary;
+};
+
+SSynchEnd Stopped(CConsole& console, EExitCode status, const std::string& message) {
+    console.Line(message);
+    return {status, {message}, false, {}};
+}
+
 // The checks of a synchronization run, in their order; the first error is the one reported.
 // Given options are copied into the configuration (for this run only: nothing is saved).
-std::optional<EExitCode> CheckParameters(const SCommandLineOptions& o, CConfigurationData& c,
+std::optional<SSynchEnd> CheckParameters(const SCommandLineOptions& o, CConfigurationData& c,
                                          CConsole& console) {
-    if (const auto wrong = ApplyConnectionOptions(o, c)) {
-        console.Line(*wrong);
-        return EExitCode::UsageError;
-    }
-    if (o.folder.empty()) {
-        console.Line(Tr("IDS_CONSOLE_NO_FOLDER"));
-        return EExitCode::UsageError;
-    }
-    if (!CreateFolderPath(o.folder)) {
-        console.Write(FormatText("%s: '%s'\n", Tr("IDS_CREATE_FOLDER_FAILED"), o.folder));
-        return EExitCode::LocalFileError;
-    }
-    if (o.filter > 2) {
-        console.Line(Tr("IDS_CONSOLE_INCORRECT_FILTER"));
-        return EExitCode::UsageError;
-    }
+    if (const auto wrong = ApplyConnectionOptions(o, c)) return Stopped(console, EExitCode::UsageError, *wrong);
+    if (o.folder.empty()) return Stopped(console, EExitCode::UsageError, Tr("IDS_CONSOLE_NO_FOLDER"));
+    if (!CreateFolderPath(o.folder))
+        return Stopped(console, EExitCode::LocalFileError,
+                       FormatText("%s: '%s'", Tr("IDS_CREATE_FOLDER_FAILED"), o.folder));
+    if (o.filter > 2) return Stopped(console, EExitCode::UsageError, Tr("IDS_CONSOLE_INCORRECT_FILTER"));
     if (o.passesGiven) {
-        if (o.passes == 0) {
-            console.Line(Tr("IDS_CONSOLE_PASSES_ERROR"));
-            return EExitCode::UsageError;
-        }
+        if (o.passes == 0) return Stopped(console, EExitCode::UsageError, Tr("IDS_CONSOLE_PASSES_ERROR"));
         c.synchronization.passes = o.passes;
     }
     return std::nullopt;
@@ -68,35 +76,29 @@ std::vector<std::string> ReasonsOfSummary(const SCopySummary& s) {
     return reasons;
 }
 
-// The end of a run that was not cancelled: its reasons, each on a line of its own, then the
+// The end of a run that went through the card: its reasons, each on a line of its own, then the
 // verdict, which agrees with the status ("Operation completed" for 0 alone), then an empty line.
-EExitCode EndOfRun(CConsole& console, EExitCode status, const std::vector<std::string>& reasons) {
-    for (const std::string& reason : reasons) console.Line(reason);
-    console.Line(Tr(status == EExitCode::Success ? "IDS_CONSOLE_ACTION_COMPLETE" : "IDS_CONSOLE_ACTION_FAILED"));
+void EndOfRun(CConsole& console, const SSynchEnd& end) {
+    for (const std::string& reason : end.reasons) console.Line(reason);
+    console.Line(Tr(end.status == EExitCode::Success ? "IDS_CONSOLE_ACTION_COMPLETE" : "IDS_CONSOLE_ACTION_FAILED"));
     console.Write("\n");
-    return status;
 }
 
-}  // namespace
-
-EExitCode RunSynchAction(const SCommandLineOptions& options, CConsole& console) {
-    CSignalWatch signals;
+SSynchEnd Synchronize(const SCommandLineOptions& options, CConsole& console, CSignalWatch& signals) {
     CConfigurationData& configuration = *GetConfiguration();
     console.Write("\n" + Tr("IDS_CONSOLE_PARAMETER_CHECK") + "\n");
-    if (const auto error = CheckParameters(options, configuration, console)) return *error;
+    if (auto stopped = CheckParameters(options, configuration, console)) return std::move(*stopped);
 
     console.Line(Tr("IDS_CONSOLE_START_COMMUNICATION"));
     CModBusHelper& session = *GetModBusHelper();
     CNotifyReceiver mainWindow;
     session.SetNotifyWindows(0, mainWindow.Handle());
     if (const auto failed = OpenConnection(session, configuration, signals.Arrived())) {
-        if (failed->cancelled) {
-            console.Line(Tr("IDS_MODBUS_ERROR_OPERATION_CANCELLED"));
-            return EExitCode::Cancelled;
-        }
-        console.Line(failed->message);
+        if (failed->cancelled)
+            return Stopped(console, EExitCode::Cancelled, Tr("IDS_MODBUS_ERROR_OPERATION_CANCELLED"));
+        SSynchEnd end = Stopped(console, EExitCode::NoConnection, failed->message);
         if (!failed->portError.empty()) console.Line(failed->portError);
-        return EExitCode::NoConnection;
+        return end;
     }
     console.Line(Tr("IDS_CONNECTION_ACTIVE"));
     session.SetReopenAttempts(3);
@@ -109,8 +111,7 @@ EExitCode RunSynchAction(const SCommandLineOptions& options, CConsole& console) 
     controller.onFinished = [&finished](bool) { finished.Set(); };
     console.ShowProgressOf([&controller] { return controller.Operation()->Progress(); });
     controller.console = &console;
-    if (!controller.Start(options.folder, options.filter, true, false))
-        return EExitCode::LocalFileError;
+    if (!controller.Start(options.folder, options.filter, true, false)) return {EExitCode::LocalFileError, {}, false, {}};
 
     // The run ends by itself, by a signal, or when the modem link could not be restored (the
     // session tells the main window, which stops the connection).
@@ -128,8 +129,10 @@ EExitCode RunSynchAction(const SCommandLineOptions& options, CConsole& console) 
             controller.Cancel();
             controller.Finish();
             // Ends the file's line that was in progress, so that a log shows where the run stopped.
-            console.Write("\n" + Tr("IDS_MODBUS_ERROR_OPERATION_CANCELLED") + "\n");
-            return EExitCode::Cancelled;
+            console.Write("\n");
+            SSynchEnd end = Stopped(console, EExitCode::Cancelled, Tr("IDS_MODBUS_ERROR_OPERATION_CANCELLED"));
+            end.summary = controller.Operation()->Summary();
+            return end;
         }
         takeNotices();
         if (linkLost && configuration.ConnectionStarted) {
@@ -142,13 +145,72 @@ EExitCode RunSynchAction(const SCommandLineOptions& options, CConsole& console) 
     // link's notice and the end of the run came first.
     takeNotices();
     configuration.ConnectionStarted = !linkLost;
-    const SCopySummary& summary = controller.Operation()->Summary();
-    std::vector<std::string> reasons = ReasonsOfSummary(summary);
+    SSynchEnd end{StatusOfSummary(controller.Operation()->Summary()), {}, true, controller.Operation()->Summary()};
+    end.reasons = ReasonsOfSummary(end.summary);
     if (linkLost || !session.IsPortOpen()) {
-        reasons.push_back(Tr(linkLost ? "IDS_CONSOLE_MODEM_ERROR" : "IDS_CONSOLE_COM_PORT_ERROR"));
-        return EndOfRun(console, EExitCode::NoConnection, reasons);
+        end.reasons.push_back(Tr(linkLost ? "IDS_CONSOLE_MODEM_ERROR" : "IDS_CONSOLE_COM_PORT_ERROR"));
+        end.status = EExitCode::NoConnection;
     }
-    return EndOfRun(console, StatusOfSummary(summary), reasons);
+    return end;
+}
+
+// The metrics file, when one was asked for (an empty name asks for none). One that cannot be
+// written is a reason of the run, and a run that succeeded otherwise ends with the status of a
+// local file error: unattended, the metrics file is what is watched.
+void WriteMetrics(const SCommandLineOptions& options, const SSynchFigures& figures, CConsole& console,
+                  SSynchEnd& end) {
+    const std::optional<std::string> path = OptionValue(options, kMetricsOption);
+    if (!path || path->empty() || WriteSynchMetrics(*path, figures)) return;
+    const std::string line =
+        FormatText(Tr("IDS_CONSOLE_METRICS_NOT_WRITTEN"), *path, std::generic_category().message(errno));
+    if (end.verdict)
+        end.reasons.push_back(line);
+    else
+        console.Line(line);
+    if (end.status == EExitCode::Success) end.status = EExitCode::LocalFileError;
+}
+
+// The members of the JSON document after those every device action has.
+void SetFacts(CDeviceReport& report, const SSynchFigures& figures, const std::string& folder) {
+    const SCopySummary& s = figures.summary;
+    CJson failed = CJson::Array();
+    for (const SCopyFailure& f : s.failures)
+        failed.Push(CJson::Object().Set("card_path", f.cardPath).Set("reason", FailureName(f.kind)).Set("detail", f.detail));
+    report.Set("port", figures.logger.port);
+    report.Set("address", figures.logger.address);
+    if (!figures.logger.phone.empty()) report.Set("phone", figures.logger.phone);
+    report.Set("local_folder", folder);
+    report.Set("files_listed", s.filesFound);
+    report.Set("files_complete", s.filesComplete);
+    report.Set("files_continued", s.filesContinued);
+    report.Set("files_copied_anew", s.filesCopiedAnew);
+    report.Set("files_skipped", s.filesSkipped);
+    report.Set("files_failed", std::move(failed));
+    report.Set("bytes_copied", s.bytesCopied);
+    report.Set("duration_seconds", figures.seconds);
+}
+
+}  // namespace
+
+EExitCode RunSynchAction(const SCommandLineOptions& options, CConsole& console) {
+    const auto begun = std::chrono::steady_clock::now();
+    CSignalWatch signals;
+    CDeviceReport report(options.action, OptionGiven(options, kJsonOption));
+    if (report.Json()) console.TranscriptToStandardError();
+    SSynchEnd end = Synchronize(options, console, signals);
+
+    SSynchFigures figures;
+    figures.logger = {options.port, options.address, options.mode == 0 ? options.phone : std::string()};
+    figures.summary = end.summary;
+    figures.status = end.status;
+    figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+    figures.endedAt = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    WriteMetrics(options, figures, console, end);
+    if (end.verdict) EndOfRun(console, end);
+
+    if (!end.reasons.empty()) report.SetError(end.reasons.front());
+    SetFacts(report, figures, options.folder);
+    return report.Finish(end.status);
 }
 
 }  // namespace trv

@@ -14,6 +14,7 @@
 //                                     generates N signed files of MB megabytes and times their check
 //                                     on one core and on every core (CheckFileSignatures), and, with
 //                                     the program given, its check-sign action over the same files
+//                                     (plain and --locate) against one core's check and location
 //
 // The files are signed with a fixed key, as the logger signs them: each data line's block signs
 // the file before it.
@@ -238,8 +239,20 @@ int RunAll(std::uint64_t mb, std::uint64_t extremesMb, const fs::path& folder) {
     return 0;
 }
 
+// The seconds the program takes from its start to its exit to check the files (with --locate when
+// asked); negative when it failed.
+double ProgramCheckSeconds(const std::string& program, const std::vector<std::string>& files, bool locate) {
+    std::string command = "'" + program + "' -a check-sign" + (locate ? " --locate" : "") + " --key " +
+                          trv::SignatureKeyToText(kKey);
+    for (const std::string& file : files) command += " '" + file + "'";
+    command += " > /dev/null";
+    int status = 0;
+    const double seconds = SecondsOf([&] { status = std::system(command.c_str()); });
+    return status == 0 ? seconds : -1;
+}
+
 // The check of many files on one core against every core, and the program's check-sign over the
-// same files from start to exit.
+// same files from start to exit, plain and locating; the last line sums it up for bench/run.sh.
 int CheckFiles(std::size_t count, std::uint64_t mb, const fs::path& folder, const std::string& program) {
     fs::create_directories(folder);
     std::vector<std::string> files;
@@ -258,16 +271,22 @@ int CheckFiles(std::size_t count, std::uint64_t mb, const fs::path& folder, cons
     std::printf("every core (%u) takes %.2f x the time of one\n", std::thread::hardware_concurrency(), every / one);
     for (const auto& entry : *results)
         if (entry.result != trv::SignatureCheckResult::Matched) std::printf("  unexpected result for %s\n", entry.path.c_str());
-    if (!program.empty()) {
-        std::string command = "'" + program + "' -a check-sign --key " + trv::SignatureKeyToText(kKey);
-        for (const std::string& file : files) command += " '" + file + "'";
-        command += " > /dev/null";
-        int status = 0;
-        const double seconds = SecondsOf([&] { status = std::system(command.c_str()); });
-        PrintRate("trv340 check-sign", bytes, seconds);
-        std::printf("trv340 check-sign takes %.2f x the time of one core%s\n", seconds / one,
-                    status == 0 ? "" : " (it failed)");
+    const double locateOne = SecondsOf([&] {
+        for (const std::string& file : files) (void)trv::LocateSignatureMismatch(file, kKey);
+    });
+    PrintRate("locate, one core", bytes, locateOne);
+    if (program.empty()) return 0;
+    const double check = ProgramCheckSeconds(program, files, false);
+    const double locate = ProgramCheckSeconds(program, files, true);
+    if (check < 0 || locate < 0) {
+        std::printf("trv340 check-sign failed\n");
+        return 1;
     }
+    PrintRate("trv340 check-sign", bytes, check);
+    PrintRate("trv340 check-sign --locate", bytes, locate);
+    std::printf("check_files files=%zu mb=%llu cores=%u check_share=%.2f locate_share=%.2f\n", count,
+                static_cast<unsigned long long>(mb), std::thread::hardware_concurrency(), check / one,
+                locate / locateOne);
     return 0;
 }
 

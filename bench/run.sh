@@ -12,10 +12,10 @@ build=$top/build-bench
 doc=$top/docs/benchmarks.md
 
 kib_9600=48 kib_57600=384 kib_115200=4096 resync_files=500 cancel_rounds=10 idle_seconds=3
-archive_mb=200 archive_rounds=3 single_mb=16 extremes_mb=1024
+archive_mb=200 archive_rounds=3 single_mb=16 extremes_mb=1024 cores_files=4 cores_mb=50
 lossy_seeds=8 sweep_seeds=20 sweep_kib=300 window_kib=300 window_entries=300
 if [ "${1:-}" = "--quick" ]; then
-  kib_9600=8 kib_57600=48 kib_115200=256 cancel_rounds=3 archive_mb=16 archive_rounds=1 single_mb=4
+  kib_9600=8 kib_57600=48 kib_115200=256 cancel_rounds=3 archive_mb=16 archive_rounds=1 single_mb=4 cores_mb=8
   extremes_mb=32 lossy_seeds=2 sweep_seeds=2 sweep_kib=30 window_kib=32 window_entries=50
 elif [ $# -gt 0 ]; then
   echo "usage: bash bench/run.sh [--quick]" >&2
@@ -96,6 +96,15 @@ for round in $(seq "$archive_rounds"); do
     bash "$top/bench/archive_vs_tools.sh" "$build/bench/bench_archive" "$archive_mb" "$build/app/trv340"
   archive_out+="$out"$'\n'
 done
+# The check of several files on every core against one core; the best share of the rounds counts.
+cores_out=""
+for round in $(seq "$archive_rounds"); do
+  run_bench "signature check of $cores_files files of $cores_mb MB on every core, round $round" \
+    "$build/bench/bench_archive" check-files "$cores_files" "$cores_mb" "$build/app/trv340"
+  cores_out+="$(grep '^check_files ' <<<"$out" || true)"$'\n'
+done
+best_share() { grep -o "$1=[0-9.]*" <<<"$cores_out" | cut -d= -f2 | sort -g | head -1; }
+check_share=$(best_share check_share) locate_share=$(best_share locate_share)
 rate() { grep "^$1 " <<<"$archive_out" | awk '{ print $(NF-1) }' | sort -g | tail -1; }
 sha_rate=$(rate sha256sum) check_rate=$(rate "trv340 check-sign") awk_rate=$(rate "awk normalization")
 remove_rate=$(rate "trv340 remove-sign") merge_rate=$(rate "trv340 merge")
@@ -202,6 +211,13 @@ fi
 check_pct=$(calc "100 * $check_rate / $sha_rate")
 row "Signature check (check-sign) against sha256sum" "$(calc "int($check_pct + 0.5)") % ($check_rate against $sha_rate MB/s)" \
   "≥ 90 %" "$(verdict "$check_pct >= 90")"
+if [ -n "$check_share" ] && [ -n "$locate_share" ]; then
+  row "Signature check of $cores_files files of $cores_mb MB on $(nproc) cores (check-sign)" \
+    "$check_share × the time of one core (with --locate: $locate_share × one core's location)" \
+    "≤ 0.6 ×" "$(verdict "$check_share <= 0.6 && $locate_share <= 0.6")"
+else
+  row "Signature check of $cores_files files of $cores_mb MB on $(nproc) cores (check-sign)" "run failed" "" "**failed**"
+fi
 awk_row() {  # awk_row LABEL RATE IDENTICAL_COUNT: a stripping action against the awk script
   local times; times=$(calc "$2 / $awk_rate")
   row "$1 against awk" "$(calc "int($times * 10 + 0.5) / 10") × ($2 against $awk_rate MB/s, outputs $( [ "$3" = "$archive_rounds" ] && echo identical || echo DIFFERENT))" \
@@ -328,6 +344,11 @@ $table
   every program from its start to its exit and all reading from the page cache; each contender's
   best of $archive_rounds rounds counts. The library functions alone (\`bench_archive check\` and
   \`strip\`) are timed in the same rounds for comparison.
+- **Every core**: \`bench_archive check-files $cores_files $cores_mb\` generates $cores_files signed files of
+  $cores_mb MB and, all read from the page cache, times the check of all of them on one thread, then
+  \`trv340 -a check-sign\` over the same files from its start to its exit; and the location of the
+  first changed line, one file after the other on one thread, against \`trv340 -a check-sign
+  --locate\`. The best of $archive_rounds rounds counts.
 - **Memory**: \`bench_archive\` takes the peak resident size of a child process that checks or
   merges a generated file of $single_mb MB and of $archive_mb MB (the same size at both shows that
   nothing grows with the file), and of one that finds the three extremes of all 64 channels in

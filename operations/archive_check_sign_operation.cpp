@@ -1,5 +1,6 @@
 #include "operations/archive_check_sign_operation.h"
 
+#include "archive/files_side_by_side.h"
 #include "archive/signature_location.h"
 
 namespace trv {
@@ -20,22 +21,23 @@ std::optional<std::vector<SCheckDigitalSignEntry>> CCheckDigitalSignOperation::C
 }
 
 std::optional<std::vector<SCheckDigitalSignEntry>> CCheckDigitalSignOperation::CheckAndLocate() {
-    std::vector<SCheckDigitalSignEntry> results;
-    results.reserve(input_.files.size());
-    SArchiveTaskHooks hooks = Hooks(input_.files);
-    for (std::size_t i = 0; i < input_.files.size(); ++i) {
-        if (hooks.StopRequested()) return std::nullopt;
-        // The locating pass reads one file at a time; the run's report names the file in the run.
-        SArchiveTaskHooks fileHooks = hooks;
-        fileHooks.progress = [&hooks, i, n = input_.files.size()](const SArchiveProgress& p) {
-            hooks.Report(SArchiveProgress{i, n, p.fileDone, p.fileSize});
-        };
-        const auto location = LocateSignatureMismatch(input_.files[i], input_.key, fileHooks);
-        if (!location) return std::nullopt;
-        const std::uint64_t line =
-            location->result == SignatureCheckResult::NotMatched ? location->firstMismatchLine : 0;
-        results.push_back({input_.files[i], location->result, line});
-    }
+    const std::vector<std::string>& files = input_.files;
+    std::vector<SCheckDigitalSignEntry> results(files.size());
+    const bool completed = RunFilesSideBySide(
+        files.size(), Hooks(files), 0, [&](std::size_t i, const SArchiveTaskHooks& shared) {
+            // The locating pass reads one file; the run's report names the file in the run.
+            const SArchiveTaskHooks fileHooks{
+                shared.stopRequested, [&shared, i, n = files.size()](const SArchiveProgress& p) {
+                    shared.Report(SArchiveProgress{i, n, p.fileDone, p.fileSize});
+                }};
+            const auto location = LocateSignatureMismatch(files[i], input_.key, fileHooks);
+            if (!location) return false;
+            const std::uint64_t line =
+                location->result == SignatureCheckResult::NotMatched ? location->firstMismatchLine : 0;
+            results[i] = {files[i], location->result, line};
+            return true;
+        });
+    if (!completed) return std::nullopt;
     return results;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // CCheckDigitalSignOperation: checks the line signatures of archive files against a key.
 //
-// One entry per file, in input order. With locateMismatch set, each file is read by the locating
-// pass instead, which gives the same verdict and, for a file that does not match, the first line
-// whose block no longer fits the content before it (one pass per file either way).
+// One entry per file, in input order; the files are read on every processor core. With
+// locateMismatch set, each file is read by the locating pass instead, which gives the same verdict
+// and, for a file that does not match, the first line whose block no longer fits the content
+// before it (one pass per file either way).
 
 #include <cstdint>
 #include <optional>

@@ -288,29 +288,34 @@ TEST(ArchiveOperationsCancelTest, CancelBeforeTheRunReadsNothing) {
     EXPECT_EQ(op.Progress().currentDone, 0u);
 }
 
+// Both passes read the files on every core; the progress still reads as one file after the other
+// and ends with the last file at its end.
 TEST(ArchiveOperationsProgressTest, AnotherThreadReadsTheProgressWhileTheToolRuns) {
     CScratchFolder scratch;
     const std::string big = BigFile();
     const std::vector<std::string> files = {scratch.Write("a.csv", big), scratch.Write("b.csv", big)};
-    CCheckDigitalSignOperation op({files, TestKey(), false});
-    // The reader takes snapshots as the worker reports; each one is whole: its counts belong to
-    // one report.
-    CEvent reported;
-    op.SetProgressListener([&reported](const SOperationProgress&) { reported.Set(); });
-    std::thread worker([&] { op.Run(nullptr); });
-    ASSERT_TRUE(reported.Wait(60s));
-    for (int i = 0; i < 100; ++i) {
-        const SOperationProgress p = op.Progress();
-        EXPECT_EQ(p.total, 2u);
-        EXPECT_EQ(p.current, files[p.done]);
-        EXPECT_EQ(p.currentSize, big.size());
-        EXPECT_LE(p.currentDone, p.currentSize);
+    for (bool locate : {false, true}) {
+        SCOPED_TRACE(locate ? "check and locate" : "check");
+        CCheckDigitalSignOperation op({files, TestKey(), locate});
+        // The reader takes snapshots as the worker reports; each one is whole: its counts belong to
+        // one report.
+        CEvent reported;
+        op.SetProgressListener([&reported](const SOperationProgress&) { reported.Set(); });
+        std::thread worker([&] { op.Run(nullptr); });
+        ASSERT_TRUE(reported.Wait(60s));
+        for (int i = 0; i < 100; ++i) {
+            const SOperationProgress p = op.Progress();
+            EXPECT_EQ(p.total, 2u);
+            EXPECT_EQ(p.current, files[p.done]);
+            EXPECT_EQ(p.currentSize, big.size());
+            EXPECT_LE(p.currentDone, p.currentSize);
+        }
+        worker.join();
+        EXPECT_EQ(op.Progress().done, 1u);
+        EXPECT_EQ(op.Progress().currentDone, big.size());
+        ASSERT_TRUE(op.Results());
+        EXPECT_EQ((*op.Results())[1].result, SignatureCheckResult::NotMatched);
     }
-    worker.join();
-    EXPECT_EQ(op.Progress().done, 1u);
-    EXPECT_EQ(op.Progress().currentDone, big.size());
-    ASSERT_TRUE(op.Results());
-    EXPECT_EQ((*op.Results())[1].result, SignatureCheckResult::NotMatched);
 }
 
 }  // namespace

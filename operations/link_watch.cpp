@@ -48,8 +48,25 @@ SLinkReaction CLinkWatch::OnExchange(BusError bus, ModemError modem) {
         readAllPending_ = false;
         reaction.readAll = true;
     }
-    reaction.identify = identifyPending_;
+    reaction.identify = identification_ == EIdentification::Due;
     return reaction;
+}
+
+void CLinkWatch::IdentificationPosted(std::uint64_t queueStops) {
+    identification_ = EIdentification::Posted;
+    postedAtQueueStops_ = queueStops;
+}
+
+void CLinkWatch::OnQueueStops(std::uint64_t queueStops) {
+    if (identification_ == EIdentification::Posted && queueStops != postedAtQueueStops_)
+        identification_ = EIdentification::Due;
+}
+
+void CLinkWatch::IdentificationAnswered(const SDeviceRequest* reply) {
+    const bool lost = !reply || (reply->failed && (IsLineFailure(reply->busError, reply->modemError) ||
+                                                   reply->busError == BusError::Cancelled ||
+                                                   reply->modemError == ModemError::Cancelled));
+    identification_ = lost ? EIdentification::Due : EIdentification::Answered;
 }
 
 bool CLinkWatch::OnLossTick() {
@@ -58,7 +75,7 @@ bool CLinkWatch::OnLossTick() {
 }
 
 void CLinkWatch::OnStop() {
-    identifyPending_ = true;
+    identification_ = EIdentification::Due;
     state_ = ELinkState::NeverConnected;
     lostSeconds_ = 0;
 }

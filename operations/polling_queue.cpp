@@ -46,6 +46,7 @@ void CPollingQueue::Stop() {
     configuration_.PollingEnabled = false;
     std::lock_guard lock(lock_);
     pending_.clear();
+    ++stops_;
     // The stop event keeps the worker from starting another exchange; the transfer in progress
     // is aborted by the alert aimed at the worker thread, at once rather than at its time-out.
     stop_.Set();

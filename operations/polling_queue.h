@@ -58,6 +58,9 @@ public:
     // Remembers PollingEnabled and clears it; drops the waiting requests; aborts the transfer in
     // progress and ends the worker.
     void Stop();
+    // How many times Stop() ran: a request posted before the last stop that has not replied by
+    // then never will.
+    std::uint64_t Stops() const { return stops_.load(); }
 
     void SetReceiver(EPollingReceiver receiver, NotifyHandle handle);
 
@@ -76,6 +79,7 @@ private:
     CModBusHelper& session_;
     CConfigurationData& configuration_;
     CEvent stop_;
+    std::atomic<std::uint64_t> stops_{0};
 
     mutable std::mutex lock_;  // the queue, the worker and the flag
     std::deque<SDeviceRequest> pending_;

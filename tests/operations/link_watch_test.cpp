@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace trv {
 namespace {
 
@@ -78,15 +80,63 @@ TEST(LinkWatch, ASilenceOf300SecondsReReadsAndOf299DoesNot) {
     }
 }
 
+bool Identifies(CLinkWatch& watch) { return watch.OnExchange(BusError::None, ModemError::None).identify; }
+
+SDeviceRequest IdentityReply(bool failed, BusError bus, ModemError modem = ModemError::None) {
+    SDeviceRequest reply = MakeDeviceRequest<EDeviceRequestType::GetSlaveId>(1);
+    reply.failed = failed;
+    reply.busError = bus;
+    reply.modemError = modem;
+    return reply;
+}
+
 TEST(LinkWatch, AfterAStopTheFirstAnswerIdentifiesTheDeviceUntilTheRequestIsTaken) {
     CLinkWatch watch;
-    EXPECT_FALSE(watch.OnExchange(BusError::None, ModemError::None).identify) << "start-up identifies by itself";
+    watch.IdentificationPosted(0);
+    EXPECT_FALSE(Identifies(watch)) << "start-up posted it by itself";
     watch.OnStop();
     EXPECT_EQ(watch.State(), ELinkState::NeverConnected);
-    EXPECT_TRUE(watch.OnExchange(BusError::None, ModemError::None).identify);
-    EXPECT_TRUE(watch.OnExchange(BusError::None, ModemError::None).identify) << "the queue was full";
-    watch.IdentificationPosted();
-    EXPECT_FALSE(watch.OnExchange(BusError::None, ModemError::None).identify);
+    EXPECT_TRUE(Identifies(watch));
+    EXPECT_TRUE(Identifies(watch)) << "the queue was full";
+    watch.IdentificationPosted(0);
+    EXPECT_FALSE(Identifies(watch));
+}
+
+// A progress window stops the queue, which drops what it holds: an identification posted before
+// that stop and not answered by then is asked for again, one answered before is not.
+TEST(LinkWatch, AnIdentificationTheQueueDroppedIsAskedForAgain) {
+    CLinkWatch watch;
+    watch.IdentificationPosted(3);
+    watch.OnQueueStops(3);
+    EXPECT_FALSE(Identifies(watch)) << "no stop since it was posted";
+    watch.OnQueueStops(4);
+    EXPECT_TRUE(Identifies(watch)) << "dropped by the stop";
+    watch.IdentificationPosted(4);
+    const SDeviceRequest answered = IdentityReply(false, BusError::None);
+    watch.IdentificationAnswered(&answered);
+    watch.OnQueueStops(5);
+    EXPECT_FALSE(Identifies(watch)) << "answered before the stop";
+}
+
+TEST(LinkWatch, AnIdentificationTheLineLostIsAskedForAgainOneTheDeviceRefusedIsNot) {
+    const struct {
+        const char* name;
+        std::optional<SDeviceRequest> reply;
+        bool askedAgain;
+    } cases[] = {
+        {"answered", IdentityReply(false, BusError::None), false},
+        {"refused by the device", IdentityReply(true, BusError::IllegalFunction), false},
+        {"timed out", IdentityReply(true, BusError::Timeout), true},
+        {"cancelled", IdentityReply(true, BusError::Cancelled), true},
+        {"modem gave no answer", IdentityReply(true, BusError::None, ModemError::Timeout), true},
+        {"reply gone before it was taken", std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        CLinkWatch watch;
+        watch.IdentificationPosted(0);
+        watch.IdentificationAnswered(c.reply ? &*c.reply : nullptr);
+        EXPECT_EQ(Identifies(watch), c.askedAgain) << c.name;
+    }
 }
 
 TEST(LinkWatch, AnAddressChangeWhileStoppedReadsEverythingAtTheFirstAnswer) {

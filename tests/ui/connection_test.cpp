@@ -1,6 +1,7 @@
 // The main window against the simulated device: the state polled once a second, the indicator
 // active, the device in the title (kept exactly through a language switch), Start/Stop by the
-// Pause key, notifications ignored while stopped, and the first answer's complete re-read.
+// Pause key, notifications ignored while stopped, the first answer's complete re-read, and an
+// identification lost to a progress window asked for again.
 
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -10,6 +11,7 @@
 
 #include "tests/fixture/sim_process.h"
 #include "ui/shell/main_window.h"
+#include "ui/widgets/long_run_dialog.h"
 #include "ui_test_support.h"
 
 using trv::test::CWindowOnSim;
@@ -86,6 +88,22 @@ private Q_SLOTS:
         QVERIFY(indicator->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(window.IndicatorActive(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(StatusRequests(sim) > stopped, 3000);
+    }
+
+    // Every answer comes 300 ms late, so the identification posted at start-up is still on the
+    // line when a progress window stops the polling and drops it; the device is identified
+    // anyway, at an answer after the window.
+    void anIdentificationAProgressWindowDroppedIsAskedForAgain() {
+        CWindowOnSim setup({"--faults", "late=1,late-ms=300"});
+        QVERIFY2(setup.Running(), setup.Error().c_str());
+        CTRV340ConfiguratorDlg& window = setup.Window();
+        // A Read all at this pace would take half a minute; it is not what this is about.
+        QObject::disconnect(&window, &CTRV340ConfiguratorDlg::ReadAllDue, nullptr, nullptr);
+        { const trv::ui::CPollingPause progressWindow; }
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(window.IndicatorActive(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.DeviceText().isEmpty(), 5000);
+        QVERIFY2(window.DeviceText().startsWith("TRV-340"), qPrintable(window.DeviceText()));
     }
 
     void aSilentDeviceShowsTheLinkLost() {

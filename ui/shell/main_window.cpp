@@ -116,8 +116,9 @@ void CTRV340ConfiguratorDlg::PostStatusRequest() {
 }
 
 void CTRV340ConfiguratorDlg::PostIdentificationRequest() {
-    if (GetPollingQueue()->Post(MakeDeviceRequest<EDeviceRequestType::GetSlaveId>(GetConfiguration()->device_address)))
-        link_.IdentificationPosted();
+    CPollingQueue* queue = GetPollingQueue();
+    if (queue->Post(MakeDeviceRequest<EDeviceRequestType::GetSlaveId>(GetConfiguration()->device_address)))
+        link_.IdentificationPosted(queue->Stops());
 }
 
 void CTRV340ConfiguratorDlg::StartStop() {
@@ -405,12 +406,14 @@ void CTRV340ConfiguratorDlg::OnNotify(const SNotifyMessage& message) {
 
 void CTRV340ConfiguratorDlg::OnDeviceLink(BusError bus, ModemError modem) {
     if (!ConnectionStarted()) return;
+    link_.OnQueueStops(GetPollingQueue()->Stops());
     const SLinkReaction reaction = link_.OnExchange(bus, modem);
     if (reaction.indicator != SLinkReaction::EIndicator::Unchanged)
         ShowIndicator(reaction.indicator == SLinkReaction::EIndicator::Active);
     if (reaction.startLossTimer) lossTimer_->start();
     if (reaction.stopLossTimer) lossTimer_->stop();
-    if (reaction.identify) PostIdentificationRequest();
+    // While a progress window holds the polling, the next answer after it asks again.
+    if (reaction.identify && GetConfiguration()->PollingEnabled) PostIdentificationRequest();
     if (reaction.readAll) Q_EMIT ReadAllDue();
 }
 
@@ -422,6 +425,7 @@ void CTRV340ConfiguratorDlg::ShowIndicator(bool active) {
 
 void CTRV340ConfiguratorDlg::OnIdentity(std::uintptr_t reply) {
     const std::unique_ptr<SDeviceRequest> identity = GetPollingQueue()->TakeReply(reply);
+    link_.IdentificationAnswered(identity.get());
     if (!identity || identity->failed) return;
     const std::string* text = ResultOf<EDeviceRequestType::GetSlaveId>(*identity);
     if (!text || text->empty()) return;

@@ -339,9 +339,10 @@ std::map<std::string, double> MetricSamples(const std::string& text, const std::
 
 // --json and --metrics, for runs in the order a night may bring them on one metrics file: a good
 // run (a file continued, files copied anew, one already complete), a run whose device loses
-// answers (ending 3; the last success stays the good run's), and a good run whose metrics file
-// cannot be written (ending 4, which the document says too). Standard output holds the document
-// alone; the transcript goes to standard error.
+// answers (ending 3; the last success stays the good run's), a good run whose metrics file
+// cannot be written (ending 4, which the document says too), and one given an empty metrics file
+// name, as a service passes it when none is set, which writes none. Standard output holds the
+// document alone; the transcript goes to standard error.
 TEST_F(SynchTest, TheJsonDocumentAndTheMetricsFileTellTheRun) {
     struct Failed {
         std::string cardPath, reason, detail;
@@ -370,6 +371,7 @@ TEST_F(SynchTest, TheJsonDocumentAndTheMetricsFileTellTheRun) {
         {"dropped answers", {{"a.csv", RandomBytes(500, 12)}}, {}, {"--faults", "drop=0.5,seed=22"}, metrics, 3, 1, 0, 0, 1,
          std::nullopt, {{"\\a.csv", "incomplete", "the device did not answer"}}},
         {"metrics not written", goodCard, {}, {}, unwritable, 4, 4, 4, 0, 4, 1000u + 300 + 247 + 100, {}},
+        {"no metrics file", goodCard, {}, {}, "", 0, 4, 4, 0, 4, 1000u + 300 + 247 + 100, {}},
     };
     fs::create_directories(metrics.parent_path());
     for (const Case& c : cases) {
@@ -379,7 +381,7 @@ TEST_F(SynchTest, TheJsonDocumentAndTheMetricsFileTellTheRun) {
         fs::remove_all(local);
         for (const auto& [path, bytes] : c.card) WriteFile(card / path, bytes);
         for (const auto& [path, bytes] : c.local) WriteFile(local / path, bytes);
-        const std::string before = fs::exists(c.metrics) ? test::ReadAll(c.metrics) : "";
+        const std::string before = fs::exists(metrics) ? test::ReadAll(metrics) : "";
         SimProcess sim({.card = card.string(), .args = c.simArgs});
         ASSERT_TRUE(sim.Running()) << sim.Error();
         const ProgramRun run = SynchRun(sim.TerminalPath(), {"--json", "--metrics", c.metrics.string()});
@@ -423,6 +425,10 @@ TEST_F(SynchTest, TheJsonDocumentAndTheMetricsFileTellTheRun) {
             EXPECT_EQ(doc.get<std::string>("error", ""), why);
             EXPECT_NE(r.errors.find(why + "\n" + verdict), std::string::npos) << r.errors;
             EXPECT_FALSE(fs::exists(unwritable.parent_path()));
+            continue;
+        }
+        if (c.metrics.empty()) {
+            EXPECT_EQ(test::ReadAll(metrics), before) << "the metrics file of the runs before stays";
             continue;
         }
         const std::string logger = "port=\"" + sim.TerminalPath() + "\",address=\"16\"";

@@ -299,14 +299,37 @@ private Q_SLOTS:
         QTRY_VERIFY(grid.before->hasFocus());
     }
 
-    // Tab gives the grid the focus; Tab on the grid opens its first editable cell.
-    void tabOnTheGridOpensTheFirstEditableCell() {
+    // The grid is one stop of the Tab order: Tab gives it the focus and the next Tab leaves it
+    // (Shift+Tab likewise backwards), however many editable cells it has; typing on a cell opens
+    // its editor with the typed text in place of the old one, and F2 opens it keeping the text.
+    void withoutAnEditorTheGridIsOneTabStopAndTypingOpensTheCell() {
         SGridWindow grid;
         grid.before->setFocus();
         QTest::keyClick(grid.before, Qt::Key_Tab);
         QTRY_VERIFY(grid.grid->hasFocus());
         QTest::keyClick(grid.grid, Qt::Key_Tab);
-        QTRY_VERIFY(grid.Edit() != nullptr && grid.grid->currentIndex() == grid.model.index(0, 1));
+        QTRY_VERIFY(grid.after->hasFocus());
+        QVERIFY(grid.grid->Editor() == nullptr);
+        QTest::keyClick(grid.after, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_VERIFY(grid.grid->hasFocus());
+        QTest::keyClick(grid.grid, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_VERIFY(grid.before->hasFocus());
+
+        grid.model.setData(grid.model.index(1, 2), QString("old"), Qt::EditRole);
+        grid.grid->setFocus();
+        grid.grid->setCurrentIndex(grid.model.index(1, 2));
+        QTest::keyClicks(grid.grid, "7");
+        QTRY_VERIFY(grid.Edit() != nullptr);
+        QTest::keyClicks(grid.Edit(), "5");
+        QTest::keyClick(grid.Edit(), Qt::Key_Return);
+        QTRY_VERIFY(grid.grid->Editor() == nullptr);
+        QCOMPARE(grid.model.Text(1, 2), QString("75"));
+        QVERIFY(grid.grid->hasFocus());
+        QTest::keyClick(grid.grid, Qt::Key_F2);
+        QTRY_VERIFY(grid.Edit() != nullptr);
+        QCOMPARE(grid.Edit()->text(), QString("75"));
+        QTest::keyClick(grid.Edit(), Qt::Key_Escape);
+        QTRY_VERIFY(grid.grid->Editor() == nullptr && grid.grid->hasFocus());
     }
 
     // A click anywhere in a check cell toggles it; a click on a header check box toggles the

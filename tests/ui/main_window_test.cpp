@@ -80,7 +80,7 @@ private Q_SLOTS:
         QVERIFY(russian);
         russian->trigger();
         QCOMPARE(window.windowTitle(), QString("Конфигуратор ТРВ-340"));
-        QCOMPARE(bar->actions().at(0)->text(), QString("Файл"));
+        QCOMPARE(bar->actions().at(0)->text(), QString("&Файл"));  // Alt+Ф opens it
         QCOMPARE(window.Pages()->tabToolTip(5), QString("Синхронизация карты памяти"));
         QCOMPARE(window.Pages()->currentIndex(), 3);
         QVERIFY(russian->isChecked());

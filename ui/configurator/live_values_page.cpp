@@ -107,6 +107,8 @@ CResultCtrl::CResultCtrl(QWidget* parent)
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionMode(QAbstractItemView::NoSelection);
+    // Nothing in the table is chosen or edited: Tab goes on to the plot's channels.
+    table_->setTabKeyNavigation(false);
     table_->setWordWrap(false);
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 4);
     table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

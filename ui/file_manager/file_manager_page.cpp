@@ -148,6 +148,10 @@ void CFileManagerCtrl::BuildCommands() {
         commandBar_->addAction(action);
         commands_[static_cast<std::size_t>(n)] = action;
     }
+    for (CFilePanelCtrl* panel : {static_cast<CFilePanelCtrl*>(pc_), static_cast<CFilePanelCtrl*>(card_)}) {
+        panel->setContextMenuPolicy(Qt::ActionsContextMenu);
+        panel->addActions({commands_.begin(), commands_.end()});
+    }
     // The shortcuts act while the page is shown (its toolbar is visible) and the command enabled.
     commands_[kRefresh]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     commands_[kCopy]->setShortcut(QKeySequence(Qt::Key_F5));
@@ -183,6 +187,22 @@ void CFileManagerCtrl::BuildDriveBar() {
         button->setToolTip(ToQString(drive.root));
         connect(button, &QAction::triggered, this, [this, position] { OnDriveClicked(static_cast<int>(position)); });
     }
+    OrderTabStops();
+}
+
+// A toolbar's buttons take no focus of their own accord: without this, the drives and the
+// commands could not be reached from the keyboard. Tab goes from the PC panel to the card panel,
+// then over the commands and the drives (a button is pressed with Space). The panels' context menu
+// (the Menu key) holds the commands too, with the PC panel's tool rule while it has the focus.
+void CFileManagerCtrl::OrderTabStops() {
+    std::vector<QWidget*> stops{pc_, card_};
+    for (QToolBar* bar : {commandBar_, driveBar_})
+        for (QAction* action : bar->actions())
+            if (QWidget* button = bar->widgetForAction(action)) {
+                button->setFocusPolicy(Qt::TabFocus);
+                stops.push_back(button);
+            }
+    for (std::size_t n = 1; n < stops.size(); ++n) setTabOrder(stops[n - 1], stops[n]);
 }
 
 void CFileManagerCtrl::OnDriveClicked(int position) {

@@ -84,6 +84,7 @@ private:
 
     void BuildCommands();
     void BuildDriveBar();
+    void OrderTabStops();
     void OnDriveClicked(int position);
     void OnPanelFocus(CFilePanelCtrl* panel);
     void ApplyToolRule();

@@ -1,6 +1,8 @@
 #include "ui/file_manager/file_panel.h"
 
 #include <QHeaderView>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <algorithm>
 #include <array>
@@ -88,6 +90,17 @@ void CFilePanelCtrl::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         const std::vector<int> rows = SelectedRows();
         if (rows.size() == 1) OpenRow(rows.front());
+        return;
+    }
+    if (event->key() == Qt::Key_Backspace) {
+        OpenRow(model_->RowOfName(".."));
+        return;
+    }
+    if (event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        // The context menu from the keyboard opens at the current row.
+        const QPoint at = visualRect(currentIndex()).bottomLeft();
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, at, viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(this, &request);
         return;
     }
     QTableView::keyPressEvent(event);

@@ -2,7 +2,9 @@
 // CFilePanelCtrl: one panel of the file manager, a list of rows with several selectable at once,
 // whole rows selected. A click on a column header sorts by that column (again on the same
 // column: the other direction); a double click on a folder or ".." row, or Enter with exactly one
-// such row selected, opens it. The PC panel and the card panel say what opening means.
+// such row selected, opens it; Backspace opens the ".." row (the folder above); the Menu key and
+// Shift+F10 open the panel's context menu at the current row. The PC panel and
+// the card panel say what opening means.
 
 #include <QTableView>
 #include <cstdint>

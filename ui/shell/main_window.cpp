@@ -56,6 +56,19 @@ QString DocumentationFolder() {
     return exe.absolutePath();
 }
 
+// The text with a mnemonic on its first letter that is not taken yet (lower case letters), which
+// it then takes; a text without a free letter gets none.
+QString WithMnemonic(QString text, QString& taken) {
+    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar letter = text[at].toLower();
+        if (!letter.isLetter() || taken.contains(letter) || (at > 0 && text[at - 1] == QLatin1Char('&'))) continue;
+        taken += letter;
+        return text.insert(at, QLatin1Char('&'));
+    }
+    return text;
+}
+
 }  // namespace
 
 CTRV340ConfiguratorDlg::CTRV340ConfiguratorDlg(QWidget* parent)
@@ -165,6 +178,9 @@ void CTRV340ConfiguratorDlg::BuildCommands() {
     commands_.startStop = make("running.svg", QKeySequence(Qt::Key_Pause));
     commands_.about = make(nullptr, QKeySequence());
     commands_.help = make(nullptr, QKeySequence(QKeySequence::HelpContents));
+    // F10 opens the first menu, as on the desktops; the arrows go on from there.
+    connect(make(nullptr, QKeySequence(Qt::Key_F10)), &QAction::triggered, this,
+            [this] { menuBar()->setActiveAction(fileMenu_->menuAction()); });
 
     connect(commands_.exit, &QAction::triggered, this, [this] {
         exiting_ = true;
@@ -330,10 +346,16 @@ void CTRV340ConfiguratorDlg::BuildPages() {
 
 void CTRV340ConfiguratorDlg::ApplyTexts() {
     ApplyTitle();
-    fileMenu_->setTitle(Text("IDS_FILE"));
-    deviceMenu_->setTitle(Text("IDS_MENU_DEVICE"));
-    languageMenu_->setTitle(Text("IDS_LANGUAGE"));
-    helpMenu_->setTitle(Text("IDS_HELP"));
+    // Alt + a letter opens a menu; the letters of the Alt shortcuts of the commands stay theirs.
+    QString taken;
+    for (const QAction* command : actions())
+        for (const QKeySequence& key : command->shortcuts())
+            if (key.count() == 1 && key[0].keyboardModifiers() == Qt::AltModifier)
+                taken += QKeySequence(key[0].key()).toString().toLower();
+    fileMenu_->setTitle(WithMnemonic(Text("IDS_FILE"), taken));
+    deviceMenu_->setTitle(WithMnemonic(Text("IDS_MENU_DEVICE"), taken));
+    languageMenu_->setTitle(WithMnemonic(Text("IDS_LANGUAGE"), taken));
+    helpMenu_->setTitle(WithMnemonic(Text("IDS_HELP"), taken));
     commands_.loadSettings->setText(Text("IDS_MENU_LOAD_SETTINGS"));
     commands_.loadSettings->setIconText(Text("IDS_READ_FROM_FILE"));
     commands_.saveSettings->setText(Text("IDS_MENU_SAVE_SETTINGS"));

@@ -98,6 +98,8 @@ CSynchronizationDlg::CSynchronizationDlg(QWidget* parent)
         filter_->addButton(choice, code);
         choices->addWidget(choice);
     }
+    // Tab reaches the file choice before the button below it (the button was made first).
+    setTabOrder(filter_->buttons().constLast(), apply_);
 
     auto* applyRow = new QHBoxLayout;
     applyRow->addStretch(1);

@@ -230,9 +230,12 @@ CListCtrlEx::CListCtrlEx(QWidget* parent) : QTableView(parent), header_(new CChe
     verticalHeader()->hide();
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    // Typing into a cell opens its editor with what was typed, as in a spreadsheet.
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
     setSortingEnabled(false);
-    // Tab is the grid's own: it moves over the editable cells (focusNextPrevChild).
+    // The grid is one stop of the window's Tab order (the arrows choose a cell); only an open
+    // editor's Tab moves over the editable cells (closeEditor).
     setTabKeyNavigation(false);
     connect(header_, &CCheckHeadCtrl::CheckClicked, this, &CListCtrlEx::HeaderCheckClicked);
 }
@@ -335,14 +338,6 @@ void CListCtrlEx::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHin
     }
 }
 
-bool CListCtrlEx::focusNextPrevChild(bool next) {
-    // Tab on the grid itself (no editor open): the next editable cell, or the next control.
-    if (TabStep(next)) {
-        return true;
-    }
-    return QTableView::focusNextPrevChild(next);
-}
-
 bool CListCtrlEx::TabStep(bool forward) {
     if (model() == nullptr) {
         return false;
@@ -358,9 +353,6 @@ bool CListCtrlEx::TabStep(bool forward) {
             return true;
         }
     }
-    // Leaving the grid: the next entry by Tab starts again at its first (or last) cell.
-    tabRow_ = -1;
-    tabColumn_ = -1;
     return false;
 }
 

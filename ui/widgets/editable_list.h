@@ -21,11 +21,12 @@
 //      toggle by a click anywhere in the cell or the space key; SetHeaderChecks puts check boxes into
 //      header sections (HeaderCheckClicked says when one was clicked).
 //
-// Editing: a double click or F2 opens the cell's editor; Enter commits, Escape cancels, a click
-// anywhere outside the editor commits (a click into an open combo list does not, it belongs to the
-// editor). Tab and Shift+Tab commit and open the next or previous editable cell in row-major order;
-// past the last (or before the first) editable cell the focus leaves the grid to the next (or
-// previous) control. Header clicks do not sort.
+// Editing: a double click, F2 or typing opens the cell's editor (typing replaces its text); Enter
+// commits, Escape cancels, a click anywhere outside the editor commits (a click into an open combo
+// list does not, it belongs to the editor). In an open editor, Tab and Shift+Tab commit and open the
+// next or previous editable cell in row-major order; past the last (or before the first) editable
+// cell the focus leaves the grid to the next (or previous) control. Without an open editor the grid
+// is one stop of the Tab order: Tab leaves it. Header clicks do not sort.
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -155,7 +156,6 @@ Q_SIGNALS:
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
-    bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -1,9 +1,11 @@
 #include "ui/widgets/page_tabs.h"
 
+#include <QShortcut>
 #include <QStyle>
 #include <QTabBar>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 namespace trv::ui {
 namespace {
@@ -43,6 +45,27 @@ CPageTabs::CPageTabs(QWidget* parent) : QTabWidget(parent) {
     setTabBar(new CLinesTabBar(this));
     setUsesScrollButtons(false);
     setElideMode(Qt::ElideNone);
+    AddPageKeys();
+}
+
+void CPageTabs::AddPageKeys() {
+    const auto add = [this](QKeyCombination key, const std::function<int()>& page) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, page] {
+            if (count() > 0) setCurrentIndex(page());
+        });
+    };
+    const auto next = [this] { return (currentIndex() + 1) % count(); };
+    const auto previous = [this] { return (currentIndex() + count() - 1) % count(); };
+    add(Qt::CTRL | Qt::Key_Tab, next);
+    add(Qt::CTRL | Qt::Key_PageDown, next);
+    // Shift+Tab arrives as Backtab, with or without the Shift modifier.
+    add(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, previous);
+    add(Qt::CTRL | Qt::Key_Backtab, previous);
+    add(Qt::CTRL | Qt::Key_PageUp, previous);
+    for (int n = 0; n < 9; ++n)
+        add(Qt::ALT | Qt::Key(Qt::Key_1 + n), [this, n] { return n < count() ? n : currentIndex(); });
 }
 
 void CPageTabs::SetTitles(const QStringList& titles, int room) {

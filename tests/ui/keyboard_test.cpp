@@ -132,6 +132,14 @@ class KeyboardTest : public QObject {
 private Q_SLOTS:
     void initTestCase() { trv::test::PrepareWindowTests(); }
 
+    // The window starts with the focus in the first page's grid (on the tab bar it would not
+    // show), and keeps it there after the first Read all's progress window.
+    void theFocusStartsInTheChannelTable() {
+        SActiveWindow w;
+        QVERIFY(w.ready);
+        QCOMPARE(w.Focus(), w.Named<QWidget>(w.window.ChannelsPage(), "channelTable"));
+    }
+
     // From the tab bar, Tab (and Shift+Tab) goes round every page: every enabled control of the
     // page and of the panel is reached, once (a grid is one stop, whatever the number of its
     // cells), each stop is a shown and enabled control of the window, and the round comes back to

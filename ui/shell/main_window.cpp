@@ -33,6 +33,7 @@
 #include "ui/shell/sync_group.h"
 #include "ui/shell/sync_page.h"
 #include "ui/shell/texts.h"
+#include "ui/widgets/editable_list.h"
 #include "ui/widgets/notify_bridge.h"
 #include "ui/widgets/page_tabs.h"
 
@@ -316,6 +317,8 @@ void CTRV340ConfiguratorDlg::BuildPages() {
     connect(commonPage_, &CArchivingParamsCtrl::DeviceModeChanged, channelsPage_, &CConfiguratorSettingsCtrl::OnDeviceMode);
     connect(this, &CTRV340ConfiguratorDlg::LanguageChanged, inputsPage_, &CCSPanelTopCtrl::ApplyTexts);
     tabs_->setCurrentIndex(0);
+    // The keyboard starts in the first page's grid: on the tab bar its focus would not show.
+    channelsPage_->Table().setFocus();
     statusArea_ = new CStatusCtrl(central);
     connect(this, &CTRV340ConfiguratorDlg::LanguageChanged, fileManager_, &CFileManagerCtrl::ApplyTexts);
     connect(statusArea_, &CStatusCtrl::CardStateChanged, fileManager_, &CFileManagerCtrl::SetCardPanelEnabled);

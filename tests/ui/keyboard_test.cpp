@@ -35,6 +35,7 @@
 #include "ui/file_manager/pc_panel.h"
 #include "ui/file_manager/signature_key_dialog.h"
 #include "ui/shell/main_window.h"
+#include "ui/shell/sync_page.h"
 #include "ui/widgets/editable_list.h"
 #include "ui_test_support.h"
 
@@ -204,6 +205,36 @@ private Q_SLOTS:
         QTRY_COMPARE(w.Focus(), start);
         w.Key(Qt::Key_Tab);
         QCOMPARE(w.Focus()->objectName(), to);
+    }
+
+    // Tab into the panel, from above (the last control of a page) or from below (the port list),
+    // lands on the connection kind that is chosen, where Space changes nothing; the arrows choose
+    // the other kind, which then is the stop.
+    void tabLandsOnTheChosenConnectionKind() {
+        SActiveWindow w;
+        QVERIFY(w.ready);
+        auto* direct = w.Named<QRadioButton>(w.window.CommunicationPanel(), "direct");
+        auto* modem = w.Named<QRadioButton>(w.window.CommunicationPanel(), "modem");
+        QVERIFY(direct->isChecked());
+        w.window.Pages()->setCurrentIndex(CTRV340ConfiguratorDlg::kSyncPage);
+        QWidget* above = w.Named<QWidget>(w.window.SyncPage(), "apply");
+        above->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(w.Focus(), above);
+        w.Key(Qt::Key_Tab);
+        QCOMPARE(w.Focus(), direct);
+        w.Key(Qt::Key_Space);
+        QVERIFY(direct->isChecked());
+        auto* port = w.Named<QWidget>(w.window.CommunicationPanel(), "port");
+        port->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(w.Focus(), port);
+        w.Key(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(w.Focus(), direct);
+        w.Key(Qt::Key_Right);
+        QTRY_VERIFY(modem->isChecked());
+        QCOMPARE(w.Focus(), modem);
+        above->setFocus(Qt::TabFocusReason);
+        w.Key(Qt::Key_Tab);
+        QCOMPARE(w.Focus(), modem);
     }
 
     // The page keys act wherever the focus is in the window: in a grid, in an open cell editor, in

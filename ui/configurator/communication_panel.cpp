@@ -223,6 +223,7 @@ void CCSPanelRightCtrl::ShowConfiguration() {
     port_->setCurrentIndex(-1);
     RefreshPorts();
     (c.connection_type == 1 ? direct_ : modem_)->setChecked(true);
+    KeepChosenKindTabStop();
     address_->setText(ToQString(shown.address));
     delay_->setText(ToQString(shown.delay));
     phone_->setText(ToQString(shown.phone));
@@ -276,6 +277,13 @@ void CCSPanelRightCtrl::OnConnectionKind() {
     }
     speed_->setEnabled(!modem);
     scan_->setEnabled(!modem);
+    KeepChosenKindTabStop();
+}
+
+// Tab stops at the chosen connection kind only, from either side (the arrows move to the other):
+// otherwise Tab from above landed on the kind not chosen, where Space would change the connection.
+void CCSPanelRightCtrl::KeepChosenKindTabStop() {
+    for (QRadioButton* kind : {modem_, direct_}) kind->setFocusPolicy(kind->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 void CCSPanelRightCtrl::OnPortChosen() {

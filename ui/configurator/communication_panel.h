@@ -81,6 +81,7 @@ private:
     void RefreshPorts();
     void OnPortChosen();
     void OnConnectionKind();
+    void KeepChosenKindTabStop();
     void ApplySettings(bool withSpeed, EDial dial);
     void Dial(EDial dial);
     void ApplyModemDelay();

@@ -3,10 +3,12 @@
 // Pause key, notifications ignored while stopped, the first answer's complete re-read, and an
 // identification lost to a progress window asked for again.
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <cmath>
 #include <memory>
 
 #include "tests/fixture/sim_process.h"
@@ -49,11 +51,17 @@ private Q_SLOTS:
         QCOMPARE(window.windowTitle(), "TRV-340 Configurator   Current device: " + window.DeviceText());
         QCOMPARE(readAll.count(), 1);
 
-        // About once a second: 2 or 3 more in 2.5 s.
+        // Once a second: in 2.5 s 2 or 3 more; the wait itself may take longer on a busy machine,
+        // so the bounds follow the time it took.
         const std::size_t before = StatusRequests(sim);
+        QElapsedTimer waited;
+        waited.start();
         QTest::qWait(2500);
+        const double seconds = static_cast<double>(waited.elapsed()) / 1000;
         const std::size_t polled = StatusRequests(sim) - before;
-        QVERIFY2(polled >= 2 && polled <= 3, qPrintable(QString::number(polled)));
+        QVERIFY2(polled >= static_cast<std::size_t>(std::floor(seconds)) &&
+                     polled <= static_cast<std::size_t>(std::ceil(seconds)),
+                 qPrintable(QString("%1 in %2 s").arg(polled).arg(seconds)));
         QCOMPARE(readAll.count(), 1);  // read once
 
         // The language changes, the device text stays exactly as it was.

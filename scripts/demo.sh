@@ -20,19 +20,26 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A card as a logger leaves it: a folder per month, daily files, an archived month.
+# A card as a logger leaves it: a folder per month, daily files, an archived month. Each line as
+# the logger writes it: the time, then 64 fields (two channels measured, the others empty), a
+# decimal comma; the day is in the file's name.
 card="$work/card"
 mkdir -p "$card/ARCHIVE/2026-10" "$card/ARCHIVE/2026-11"
-day_file() {  # day_file PATH DATE LINES
+empty_fields=$(printf ';%.0s' $(seq 62))
+data_line() {  # data_line MINUTE-OF-DAY: one archive line a minute
+  local m=$1
+  printf '%02d:%02d:00;%d,%d;%d%s\r\n' $((m / 60 % 24)) $((m % 60)) $((m % 97)) $((m % 10)) $((100 + m % 13)) "$empty_fields"
+}
+day_file() {  # day_file PATH LINES
   {
-    printf 'Time;Flow 1;Pressure 2\r\n'
-    for i in $(seq 1 "$3"); do printf '%s %02d:%02d:00;%d.%d;%d\r\n' "$2" $((i / 60 % 24)) $((i % 60)) $i $((i % 10)) $((100 + i)); done
+    printf 'Time;Flow 1;Pressure 2%s\r\n' "$empty_fields"
+    for m in $(seq 0 $(($2 - 1))); do data_line "$m"; done
   } > "$1"
 }
-for d in 01 02 03; do day_file "$card/ARCHIVE/2026-11/2026-11-$d.csv" "2026-11-$d" 1440; done
-day_file "$card/ARCHIVE/2026-10/2026-10-31.csv" 2026-10-31 1440
+for d in 01 02 03; do day_file "$card/ARCHIVE/2026-11/2026-11-$d.csv" 1440; done
+day_file "$card/ARCHIVE/2026-10/2026-10-31.csv" 1440
 (cd "$card/ARCHIVE" && head -c 40000 /dev/urandom > 2026-09.zip)
-day_file "$card/2026-11-04.csv" 2026-11-04 600
+day_file "$card/2026-11-04.csv" 600
 
 # start_sim CARD [OPTIONS...]: starts the simulated device at 115200 bit/s and sets $terminal.
 start_sim() {
@@ -76,8 +83,8 @@ sync_run() { show -a synch -p "$terminal" -b 115200 -A 16 -f "$work/copy"; }
 
 sync_run
 echo "== the device writes on: one file grows, one appears"
-printf '2026-11-04 10:00:00;1.5;101\r\n2026-11-04 10:01:00;1.6;102\r\n' >> "$card/2026-11-04.csv"
-day_file "$card/2026-11-05.csv" 2026-11-05 10
+{ data_line 600; data_line 601; } >> "$card/2026-11-04.csv"
+day_file "$card/2026-11-05.csv" 10
 sync_run
 
 echo

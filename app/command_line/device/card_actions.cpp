@@ -170,12 +170,6 @@ CJson SummaryJson(const SCardPath& path, const std::string& local, const SCopySu
         .Set("bytes_copied", s.bytesCopied);
 }
 
-EExitCode StatusOfCopy(const SCopySummary& s) {
-    if (s.filesLocalError > 0) return EExitCode::LocalFileError;
-    if (!s.AllComplete()) return EExitCode::DeviceError;
-    return EExitCode::Success;
-}
-
 // ---- rm ----
 
 // Finds the entry and refuses a folder with something in it unless recursive: the entry to delete,
@@ -294,7 +288,7 @@ EExitCode RunGetCardAction(const SCommandLineOptions& options, CConsole&) {
         report.Line(FormatText(Tr("IDS_CONSOLE_COPY_SUMMARY"), path.path, local, s.filesFound, s.filesComplete,
                                s.bytesCopied));
         copies.Push(SummaryJson(path, local, s));
-        if (const EExitCode copied = StatusOfCopy(s); copied != EExitCode::Success) {
+        if (const EExitCode copied = ExitCodeOf(s); copied != EExitCode::Success) {
             report.Error(FormatText(Tr("IDS_CONSOLE_COPY_INCOMPLETE"), path.path));
             Note(code, copied);
         }

@@ -33,6 +33,12 @@ EExitCode ExitCodeOf(const SDeviceFailure& failure, bool interrupted) {
     }
 }
 
+EExitCode ExitCodeOf(const SCopySummary& summary) {
+    if (summary.filesLocalError > 0) return EExitCode::LocalFileError;
+    if (!summary.AllComplete()) return EExitCode::DeviceError;
+    return EExitCode::Success;
+}
+
 namespace {
 
 // A value out of its range, with where it came from: a value saved by the window in settings.cfg

@@ -20,6 +20,7 @@
 #include "app/command_line/signal_watch.h"
 #include "device_image/device_failure.h"
 #include "link/modbus_helper.h"
+#include "operations/copy_files_folders_operation.h"
 #include "operations/long_run_device_operation.h"
 #include "platform/event.h"
 #include "settings/configuration.h"
@@ -29,6 +30,10 @@ namespace trv {
 // The exit status of a failed device operation: 2 when the port is gone or the modem lost its
 // line, 5 when a signal stopped it, 3 otherwise (no answer, an error answer).
 EExitCode ExitCodeOf(const SDeviceFailure& failure, bool interrupted);
+
+// The exit status of a copy run (a card copy, a synchronization) that ended by itself: 4 when a
+// local file could not be written, 3 when another file is not complete, 0 when every file is.
+EExitCode ExitCodeOf(const SCopySummary& summary);
 
 // The connection options of a run (-m -b -A, then -p --phone -d -r) checked in this order and
 // copied into the configuration, for this run only (nothing is saved). The address checked is

@@ -56,13 +56,6 @@ std::optional<SSynchEnd> CheckParameters(const SCommandLineOptions& o, CConfigur
     return std::nullopt;
 }
 
-// The exit status of a run that ended by itself: 0 only when every file is complete.
-EExitCode StatusOfSummary(const SCopySummary& s) {
-    if (s.filesLocalError > 0) return EExitCode::LocalFileError;
-    if (!s.AllComplete()) return EExitCode::DeviceError;
-    return EExitCode::Success;
-}
-
 // Why a run that ended by itself is no success, one line each; none for a success.
 std::vector<std::string> ReasonsOfSummary(const SCopySummary& s) {
     std::vector<std::string> reasons;
@@ -145,7 +138,7 @@ SSynchEnd Synchronize(const SCommandLineOptions& options, CConsole& console, CSi
     // link's notice and the end of the run came first.
     takeNotices();
     configuration.ConnectionStarted = !linkLost;
-    SSynchEnd end{StatusOfSummary(controller.Operation()->Summary()), {}, true, controller.Operation()->Summary()};
+    SSynchEnd end{ExitCodeOf(controller.Operation()->Summary()), {}, true, controller.Operation()->Summary()};
     end.reasons = ReasonsOfSummary(end.summary);
     if (linkLost || !session.IsPortOpen()) {
         end.reasons.push_back(Tr(linkLost ? "IDS_CONSOLE_MODEM_ERROR" : "IDS_CONSOLE_COM_PORT_ERROR"));

@@ -23,7 +23,12 @@ void CLongRunDeviceOperation::Cancel() {
 }
 
 void CLongRunDeviceOperation::RunEnded() {
-    if (session_) outcome_ = LastOutcomeOf(*session_);
+    if (failure_) outcome_ = *failure_;
+    else if (session_) outcome_ = LastOutcomeOf(*session_);
+}
+
+void CLongRunDeviceOperation::KeepFailure() {
+    if (session_ && !failure_) failure_ = LastOutcomeOf(*session_);
 }
 
 }  // namespace trv

@@ -4,6 +4,7 @@
 // at once instead of after the device's time-out.
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include "link/bus_error.h"
@@ -32,7 +33,7 @@ public:
     void Start(CEvent* stopEvent) override;
     void Cancel() override;
 
-    // Keeps the session's outcome of the worker's last request.
+    // Keeps the session's outcome of the worker's last request, or the one KeepFailure kept.
     void RunEnded() override;
 
     // The outcome kept when the run ended under a runner: read it there, not through the session,
@@ -41,9 +42,16 @@ public:
 
     CModBusHelper* Session() const { return session_; }
 
+protected:
+    // For an operation that goes on after a failed request (a list of exchanges): the outcome of
+    // the request that just failed becomes the run's outcome, so that a later request that
+    // succeeds does not leave the failure without its reason. The first failure kept stays.
+    void KeepFailure();
+
 private:
     CModBusHelper* session_;
     SDeviceOutcome outcome_;
+    std::optional<SDeviceOutcome> failure_;
     std::atomic<std::thread::id> thread_{};
 };
 

@@ -44,6 +44,7 @@ bool CProcessArciveChannelsOperation::Run(CEvent* stopEvent) {
             succeeded_[entry] = record != nullptr;
             records_[entry] = record ? *record : SIndividualArchiveParameters{};
         }
+        if (!succeeded_[entry]) KeepFailure();
         ProgressState().EndItem(succeeded_[entry] ? EItemOutcome::Done : EItemOutcome::Failed);
         ProgressState().AddDone(1);
     }

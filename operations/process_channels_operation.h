@@ -4,8 +4,8 @@
 // once. Progress: the total is the number of entries, the current item "Чтение канала 12" /
 // "Запись канала 12" (channel number + 1, in the current language), done the entries finished.
 // After the run, read each entry's result: the record read (channel number kChannelNotRead when
-// its read failed) or whether its write succeeded; the outcome of the last exchange is the
-// device operation's Outcome().
+// its read failed) or whether its write succeeded; the outcome of the first exchange that failed
+// (of the last one when none failed) is the device operation's Outcome().
 
 #include <cstdint>
 #include <vector>

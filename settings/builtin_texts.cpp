@@ -7,7 +7,7 @@ namespace trv {
 namespace {
 
 // Generated from the program's string table; keep sorted by key (the build checks it).
-constexpr std::array<SBuiltinText, 439> kTexts{{
+constexpr std::array<SBuiltinText, 441> kTexts{{
     {"IDS_0_20_mA", 211, "0…20 мА"},
     {"IDS_0_5_mA", 212, "0…5 мА"},
     {"IDS_11_BIT", 202, "11 бит"},
@@ -394,6 +394,7 @@ constexpr std::array<SBuiltinText, 439> kTexts{{
     {"IDS_READ", 2099, "Считать"},
     {"IDS_READALL", 2100, "Считать все"},
     {"IDS_READING_CHANNEL", 384, "Чтение канала %d"},
+    {"IDS_READ_ALL_INCOMPLETE", 3320, "Не всё считано из прибора; несчитанное осталось отмеченным как изменённое. Проверьте кабель, питание и адрес прибора, затем снова выполните «Считать все»."},
     {"IDS_READ_ERROR", 246, "Ошибка чтения"},
     {"IDS_READ_FROM_FILE", 2101, "Загрузить из файла"},
     {"IDS_REGISTER_ADDRESS", 2102, "Адрес регистра"},
@@ -409,6 +410,7 @@ constexpr std::array<SBuiltinText, 439> kTexts{{
     {"IDS_SAVE", 150, "Применить"},
     {"IDS_SAVEALL", 2107, "Применить все"},
     {"IDS_SAVECHANGED", 2108, "Применить измененные"},
+    {"IDS_SAVE_ALL_INCOMPLETE", 3321, "Не всё записано в прибор; незаписанное осталось отмеченным как изменённое. Проверьте кабель, питание и адрес прибора, затем выполните «Применить измененные»."},
     {"IDS_SAVE_TO_DEVICE", 2109, "Сохранить в ТРВ-340"},
     {"IDS_SAVE_TO_FILE", 2110, "Сохранить в файл"},
     {"IDS_SCAN_FOR_DEVICE", 365, "Сканировать по скорости"},

@@ -5,6 +5,7 @@
 #include "settings/configuration.h"
 #include "ui/configurator/configurator_page.h"
 #include "ui/shell/sync_page.h"
+#include "ui/widgets/device_request_window.h"
 
 namespace trv::ui {
 
@@ -37,6 +38,7 @@ void CDeviceCommands::ForEachPage(Step step) {
 bool CDeviceCommands::ReadAll() {
     if (running_ || !GetConfiguration()->PollingEnabled) return false;
     const CRunning running(running_);
+    const CDeviceFailureReport failures(pages_.channels->window(), "IDS_READ_ALL_INCOMPLETE");
     pages_.channels->Read();
     identify_();
     pages_.inputs->Read();
@@ -51,6 +53,7 @@ bool CDeviceCommands::SaveAll(bool modifiedOnly) {
     bool valid = true;
     ForEachPage([&](CConfiguratorPage& page) { valid = page.Validate() && valid; });
     if (!valid) return false;
+    const CDeviceFailureReport failures(pages_.channels->window(), "IDS_SAVE_ALL_INCOMPLETE");
     // The network parameters first: the pages after them talk at the new speed and address.
     pages_.panel->Save(modifiedOnly);
     pages_.common->Save(modifiedOnly);

@@ -2,7 +2,8 @@
 // CDeviceCommands: the whole-device commands of the main window (Read all, Save all, Save
 // modified, Set defaults) and the configuration files (Save to file, Load from file), run page by
 // page in the window's order. Each page's device work runs in its own progress window, so every
-// step returns when its operation has ended; a failed step has told the user and the next runs.
+// step returns when its operation has ended; a failed step does not stop the next. The failures
+// of Read all and Save all are told in one message box when the command ends, with what to do.
 //
 // A command started while another runs (an automatic Read all arriving during Save all's
 // progress window) is ignored: the pages are never read and written at the same time.

@@ -50,6 +50,10 @@ int WaitForAnyEvent(std::span<const CEvent* const> events, std::chrono::millisec
         if (rc <= 0) return -1;
         for (std::size_t i = 0; i < fds.size(); ++i)
             if (fds[i].revents & POLLIN) return static_cast<int>(i);
+        // A descriptor that is closed or in error never becomes readable: polling it again would
+        // spin. Nothing was set.
+        for (const pollfd& fd : fds)
+            if (fd.revents & (POLLNVAL | POLLERR)) return -1;
     }
 }
 

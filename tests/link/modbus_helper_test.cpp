@@ -5,7 +5,11 @@
 #include "link/modbus_helper.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <future>
 
 #include "link/bus_operation.h"
@@ -368,6 +372,28 @@ TEST(SessionInstance, IsCreatedOnceAndDestroyedHarmlesslyTwice) {
     EXPECT_NE(fresh, nullptr);
     EXPECT_FALSE(fresh->IsInitialized());
     DestroyModBusHelper();
+}
+
+// The window's toolkit calls exit() when the display goes away, with the process-wide session's
+// port still open and without the orderly end that destroys it: the process must end, not spin
+// on the thread's cancel alert that exit() destroyed first.
+TEST(SessionInstance, AProcessThatExitsWithThePortOpenEnds) {
+    CPtyPair pty;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        GetModBusHelper()->ChangePort(pty.SlavePath());
+        (void)ReadOneRegister(*GetModBusHelper(), nullptr);  // the bus lock and the alert in use
+        std::exit(0);
+    }
+    int status = -1;
+    const bool ended = WaitUntil([&] { return waitpid(child, &status, WNOHANG) == child; }, 20s);
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "the process was still running 20 s after exit()";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/event.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <thread>
@@ -23,6 +24,19 @@ TEST(Event, ManualResetStaysSetForEveryWaiterUntilReset) {
     event.Reset();  // resetting a reset event is harmless
     EXPECT_FALSE(event.IsSet());
     EXPECT_TRUE(CEvent(true).IsSet());
+}
+
+// An event whose descriptor was closed under it (a thread's own event, destroyed when the
+// process exits) can never be set: a wait on it ends at once instead of spinning.
+TEST(Event, AWaitOnAClosedDescriptorEndsAtOnce) {
+    CEvent gone;
+    CEvent other;
+    close(gone.Fd());
+    EXPECT_FALSE(gone.IsSet());
+    const CEvent* events[] = {&other, &gone};
+    EXPECT_EQ(WaitForAnyEvent(events, -1ms), -1);
+    other.Set();
+    EXPECT_EQ(WaitForAnyEvent(events, -1ms), 0) << "a set event still counts";
 }
 
 TEST(Event, WaitTimesOutWhenNobodySetsIt) {

@@ -1,9 +1,11 @@
 // The window on a line that fails: a whole-device command (Read all, Apply modified) on a pulled
 // cable tells one message box, with the reason and what to do, instead of one box per page and
-// block; what was not written stays marked, so that Apply modified tries it again.
+// block; what was not written stays marked, so that Apply modified tries it again; a Cancel in
+// one step's progress window ends the command.
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 
@@ -13,6 +15,7 @@
 #include "ui/shell/device_commands.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/texts.h"
+#include "ui/widgets/long_run_dialog.h"
 #include "ui_test_support.h"
 
 using trv::test::CWindowOnSim;
@@ -39,7 +42,7 @@ private:
     QStringList texts_;
 };
 
-enum class ECommand { ReadAll, SaveModified };
+enum class ECommand { ReadAll, SaveAll, SaveModified };
 
 constexpr int kEditedChannel = 5;
 
@@ -77,6 +80,36 @@ private Q_SLOTS:
         QVERIFY2(boxes.Texts().front().endsWith(trv::ui::Text(hintKey.toStdString())),
                  qPrintable(boxes.Texts().front()));
         QVERIFY(channels.Model().Marked(kEditedChannel));  // neither read over nor written
+    }
+
+    // On a silent device every page waits out its own time-outs; a Cancel in the first progress
+    // window ends the whole command, instead of the next page's window opening.
+    void cancellingOneStepEndsTheCommand_data() {
+        QTest::addColumn<ECommand>("command");
+        QTest::newRow("read all") << ECommand::ReadAll;
+        QTest::newRow("apply all") << ECommand::SaveAll;
+    }
+
+    void cancellingOneStepEndsTheCommand() {
+        QFETCH(ECommand, command);
+        CWindowOnSim w({"--faults", "drop=1"});
+        QVERIFY2(w.Running(), w.Error().c_str());
+        w.Window().show();
+        QSet<QWidget*> progressWindows;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) box->accept();
+            auto* progress = qobject_cast<trv::ui::CLongRunDlgBase*>(modal);
+            if (progress && !progressWindows.contains(progress)) {
+                progressWindows.insert(progress);
+                QTest::keyClick(progress, Qt::Key_Escape);
+            }
+        });
+        watch.start();
+        QVERIFY(command == ECommand::ReadAll ? w.Window().Commands().ReadAll() : w.Window().Commands().SaveAll(false));
+        QCOMPARE(progressWindows.size(), 1);
     }
 };
 

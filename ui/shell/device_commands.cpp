@@ -6,6 +6,7 @@
 #include "ui/configurator/configurator_page.h"
 #include "ui/shell/sync_page.h"
 #include "ui/widgets/device_request_window.h"
+#include "ui/widgets/long_run_dialog.h"
 
 namespace trv::ui {
 
@@ -35,15 +36,20 @@ void CDeviceCommands::ForEachPage(Step step) {
     for (CConfiguratorPage* page : {pages_.panel, pages_.common, pages_.channels, pages_.inputs}) step(*page);
 }
 
+void CDeviceCommands::RunUntilCancelled(std::initializer_list<std::function<void()>> steps) {
+    const std::uint64_t cancels = CLongRunDlgBase::UserCancels();
+    for (const std::function<void()>& step : steps) {
+        if (CLongRunDlgBase::UserCancels() != cancels) return;
+        step();
+    }
+}
+
 bool CDeviceCommands::ReadAll() {
     if (running_ || !GetConfiguration()->PollingEnabled) return false;
     const CRunning running(running_);
     const CDeviceFailureReport failures(pages_.channels->window(), "IDS_READ_ALL_INCOMPLETE");
-    pages_.channels->Read();
-    identify_();
-    pages_.inputs->Read();
-    pages_.common->Read();
-    pages_.panel->Read();
+    RunUntilCancelled({[this] { pages_.channels->Read(); }, identify_, [this] { pages_.inputs->Read(); },
+                       [this] { pages_.common->Read(); }, [this] { pages_.panel->Read(); }});
     return true;
 }
 
@@ -55,10 +61,8 @@ bool CDeviceCommands::SaveAll(bool modifiedOnly) {
     if (!valid) return false;
     const CDeviceFailureReport failures(pages_.channels->window(), "IDS_SAVE_ALL_INCOMPLETE");
     // The network parameters first: the pages after them talk at the new speed and address.
-    pages_.panel->Save(modifiedOnly);
-    pages_.common->Save(modifiedOnly);
-    pages_.channels->Save(modifiedOnly);
-    pages_.inputs->Save(modifiedOnly);
+    RunUntilCancelled({[&] { pages_.panel->Save(modifiedOnly); }, [&] { pages_.common->Save(modifiedOnly); },
+                       [&] { pages_.channels->Save(modifiedOnly); }, [&] { pages_.inputs->Save(modifiedOnly); }});
     return true;
 }
 

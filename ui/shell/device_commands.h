@@ -2,7 +2,9 @@
 // CDeviceCommands: the whole-device commands of the main window (Read all, Save all, Save
 // modified, Set defaults) and the configuration files (Save to file, Load from file), run page by
 // page in the window's order. Each page's device work runs in its own progress window, so every
-// step returns when its operation has ended; a failed step does not stop the next. The failures
+// step returns when its operation has ended; a failed step does not stop the next, a cancelled
+// one ends the command (on a silent line each page would otherwise wait out its own time-outs,
+// and the user would cancel window after window). The failures
 // of Read all and Save all are told in one message box when the command ends, with what to do.
 //
 // A command started while another runs (an automatic Read all arriving during Save all's
@@ -10,6 +12,7 @@
 
 #include <QObject>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 namespace trv::ui {
@@ -54,6 +57,8 @@ private:
     // The configuration pages in the order Set defaults, store and show go through them.
     template <typename Step>
     void ForEachPage(Step step);
+    // Runs the steps in turn until the user cancels a progress window of one of them.
+    static void RunUntilCancelled(std::initializer_list<std::function<void()>> steps);
 
     SConfiguratorPages pages_;
     std::function<void()> identify_;

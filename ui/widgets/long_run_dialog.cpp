@@ -16,6 +16,10 @@
 
 namespace trv::ui {
 
+namespace {
+std::uint64_t userCancels = 0;  // the windows live on the user-interface thread only
+}  // namespace
+
 CLongRunDlgBase::CLongRunDlgBase(std::unique_ptr<CLongRunOperation> operation, QWidget* parent)
     : QDialog(parent), operation_(std::move(operation)), content_(new QVBoxLayout) {
     setWindowTitle(Text("IDS_WAIT"));
@@ -69,6 +73,8 @@ void CLongRunDlgBase::OnQuestionSignalled() {
 
 void CLongRunDlgBase::OnRunEnded(bool completed) { done(completed ? QDialog::Accepted : QDialog::Rejected); }
 
+std::uint64_t CLongRunDlgBase::UserCancels() { return userCancels; }
+
 void CLongRunDlgBase::reject() {
     if (!runner_ || ended_) {
         QDialog::reject();
@@ -77,6 +83,7 @@ void CLongRunDlgBase::reject() {
     if (cancelled_) return;
     // The window closes when the worker has ended, which the aborted transfer makes at once.
     cancelled_ = true;
+    ++userCancels;
     cancelButton_->setEnabled(false);
     runner_->Cancel();
 }

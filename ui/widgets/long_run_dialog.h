@@ -15,6 +15,7 @@
 //   ... read the operation's results from dialog.Operation() ...
 
 #include <QDialog>
+#include <cstdint>
 #include <memory>
 
 #include "operations/long_run_operation.h"
@@ -50,6 +51,9 @@ public:
     CLongRunOperation& Operation() const { return *operation_; }
     // Whether the user cancelled the run.
     bool Cancelled() const { return cancelled_; }
+    // How many runs the user has cancelled in any of these windows so far: a command of several
+    // progress windows in turn ends when one of them was cancelled.
+    static std::uint64_t UserCancels();
     // Whether the run has ended (the window then only waits to be closed, if at all).
     bool RunEnded() const { return ended_; }
 

@@ -310,8 +310,6 @@ bool CListCtrlEx::edit(const QModelIndex& index, EditTrigger trigger, QEvent* ev
         }
     }
     editIndex_ = index;
-    tabRow_ = index.row();
-    tabColumn_ = index.column();
     if (editor_ != nullptr && !watching_) {
         // A press anywhere outside the editor ends the edit, also on widgets that take no focus
         // (the header, the scroll bars).
@@ -322,6 +320,7 @@ bool CListCtrlEx::edit(const QModelIndex& index, EditTrigger trigger, QEvent* ev
 }
 
 void CListCtrlEx::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    const QModelIndex closed = editor == editor_ ? QModelIndex(editIndex_) : QModelIndex();
     if (editor == editor_) {
         editor_ = nullptr;
         editIndex_ = QPersistentModelIndex();
@@ -333,20 +332,20 @@ void CListCtrlEx::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHin
     }
     QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
     const bool forward = hint == QAbstractItemDelegate::EditNextItem;
-    if (!TabStep(forward)) {
+    if (!TabStep(closed, forward)) {
         QTableView::focusNextPrevChild(forward);
     }
 }
 
-bool CListCtrlEx::TabStep(bool forward) {
+bool CListCtrlEx::TabStep(const QModelIndex& from, bool forward) {
     if (model() == nullptr) {
         return false;
     }
     const int rows = model()->rowCount();
     const int columns = model()->columnCount();
     const int cells = rows * columns;
-    int at = tabRow_ >= 0 && tabRow_ < rows && tabColumn_ >= 0 && tabColumn_ < columns
-                 ? tabRow_ * columns + tabColumn_ + (forward ? 1 : -1)
+    int at = from.isValid() && from.row() < rows && from.column() < columns
+                 ? from.row() * columns + from.column() + (forward ? 1 : -1)
                  : (forward ? 0 : cells - 1);
     for (; at >= 0 && at < cells; at += forward ? 1 : -1) {
         if (BeginEditing(at / columns, at % columns)) {

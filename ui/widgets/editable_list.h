@@ -159,7 +159,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool TabStep(bool forward);
+    // Opens the editable cell after (or before) the cell from, or the first (last) one when from
+    // is invalid; false when there is none.
+    bool TabStep(const QModelIndex& from, bool forward);
     bool InsideEditor(const QObject* object) const;
     void StopWatching();
 
@@ -168,8 +170,6 @@ private:
     std::set<QAbstractItemDelegate*> connectedCellEditors_;
     QPointer<QWidget> editor_;
     QPersistentModelIndex editIndex_;
-    int tabRow_ = -1;
-    int tabColumn_ = -1;
     bool watching_ = false;
 };
 
